@@ -1,0 +1,410 @@
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "platform/reflect/TypeRegistry.h"
+#include "platform/scene/AssetStore.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/time/Scheduler.h"
+
+namespace eng {
+
+void registerCoreTypes(TypeRegistry& registry);
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)),
+      random_(config_.seed),
+      scheduler_(std::make_unique<Scheduler>(*this)),
+      types_(std::make_unique<TypeRegistry>()),
+      assets_(std::make_unique<AssetStore>(*this)),
+      scenes_(std::make_unique<SceneManager>(*this)) {
+    log_.setStderr(config_.logToStderr);
+    registerCoreTypes(*types_);
+}
+
+Engine::~Engine() {
+    // Scene objects go first (their components may still talk to subsystems), then templates.
+    for (auto& o : objects_) o->keepAlive_ = false;
+    clearScene();
+    scheduler_.reset();
+    assets_.reset();
+    subsystemIndex_.clear();
+    subsystems_.clear();
+}
+
+void Engine::reportFault(const Component& c, std::string_view callback, std::string_view what) {
+    std::string objectName = c.object_ ? c.object_->name() : std::string("?");
+    log_.error(c.typeName() + "." + std::string(callback) + " on '" + objectName + "': " + std::string(what));
+}
+
+template <class F>
+void Engine::tickAll(const char* callback, F&& f) {
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (!c->enableRan_ || !c->started_ || c->destroyed_ || c->object_->destroyed_) continue;
+        dispatch(*c, callback, [&] { f(*c); });
+    }
+}
+
+void Engine::frame(double dt) {
+    clock_.beginFrame(paused_ ? 0.0 : dt);
+
+    phase_ = FramePhase::Input;
+    for (auto& s : subsystems_) s->onInput(*this);
+
+    if (!paused_) {
+        phase_ = FramePhase::Start;
+        runStartPhase();
+
+        phase_ = FramePhase::Physics;
+        while (clock_.nextFixedStep()) {
+            clock_.setInFixed(true);
+            tickAll("onPhysicsTick", [](Component& c) {
+                if (c.handles(Component::kPhysicsTick)) c.onPhysicsTick();
+            });
+            for (auto& s : subsystems_) s->onPhysicsStep(*this, clock_.fixedStep());
+            clock_.setInFixed(false);
+        }
+
+        phase_ = FramePhase::Frame;
+        tickAll("onFrameTick", [](Component& c) {
+            if (c.handles(Component::kFrameTick)) c.onFrameTick();
+        });
+
+        phase_ = FramePhase::Sequences;
+        scheduler_->runDue();
+
+        phase_ = FramePhase::Animation;
+        for (auto& s : subsystems_) s->onAnimate(*this);
+
+        phase_ = FramePhase::Late;
+        tickAll("onLateTick", [](Component& c) {
+            if (c.handles(Component::kLateTick)) c.onLateTick();
+        });
+    }
+
+    phase_ = FramePhase::Render;
+    for (auto& s : subsystems_) s->onRender(*this);
+
+    phase_ = FramePhase::EndOfFrame;
+    removeDestroyed();
+    scenes_->applyPendingLoad();
+    phase_ = FramePhase::Idle;
+}
+
+void Engine::runFrames(int n, double dt) {
+    for (int i = 0; i < n && !quit_; ++i) frame(dt);
+}
+
+void Engine::setPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (!c->handles(Component::kAppPause) || !c->enableRan_ || c->destroyed()) continue;
+        dispatch(*c, "onAppPause", [&] { c->onAppPause(paused); });
+    }
+}
+
+void Engine::runStartPhase() {
+    while (!startQueue_.empty()) {
+        std::vector<Component*> batch;
+        batch.swap(startQueue_);
+        std::stable_sort(batch.begin(), batch.end(),
+                         [](const Component* a, const Component* b) { return a->creationIndex_ < b->creationIndex_; });
+        for (Component* c : batch) {
+            c->startQueued_ = false;
+            if (c->started_ || c->destroyed() || !c->enableRan_) continue;
+            c->started_ = true;
+            dispatch(*c, "onStart", [&] { c->onStart(); });
+        }
+    }
+}
+
+std::shared_ptr<GameObject> Engine::makeObject(std::string name) {
+    auto o = std::make_shared<GameObject>(*this, std::move(name));
+    o->id_ = nextObjectId_++;
+    return o;
+}
+
+std::shared_ptr<Component> Engine::makeComponent(const TypeInfo& type) { return type.create(); }
+
+void Engine::registerComponent(Component& c) {
+    c.creationIndex_ = nextComponentIndex_++;
+    components_.push_back(&c);
+}
+
+GameObject& Engine::createObject(std::string name, Transform* parent) {
+    auto o = makeObject(std::move(name));
+    if (parent) o->transform_.setParent(parent, false);
+    addToScene({o});
+    return *o;
+}
+
+void Engine::addToScene(const std::vector<std::shared_ptr<GameObject>>& list) {
+    for (const auto& o : list) {
+        o->inScene_ = true;
+        o->template_ = false;
+        objects_.push_back(o);
+        byTag_[o->tag_].push_back(o.get());
+        for (const auto& c : o->components_) registerComponent(*c);
+    }
+    // Active-in-hierarchy from the parent chain (parents may be outside the list).
+    for (const auto& o : list) {
+        Transform* p = o->transform_.parent();
+        bool parentActive = p ? p->gameObject().activeInHierarchy_ : true;
+        if (p && std::find_if(list.begin(), list.end(), [&](const auto& x) { return x.get() == &p->gameObject(); }) !=
+                     list.end())
+            continue;  // set when its parent is visited
+        std::vector<GameObject*> changed;
+        o->refreshActive(parentActive, changed);
+    }
+    // Creation steps of every component on an active object, in list order, then onEnable.
+    for (const auto& o : list) {
+        if (!o->activeInHierarchy_ || o->destroyed_) continue;
+        auto comps = o->components_;
+        for (const auto& c : comps) {
+            if (c->created_ || !o->activeInHierarchy_) continue;
+            c->created_ = true;
+            dispatch(*c, "onCreate", [&] { c->onCreate(); });
+        }
+    }
+    for (const auto& o : list) {
+        auto comps = o->components_;
+        for (const auto& c : comps)
+            if (c->enabled_ && c->created_ && !c->enableRan_ && o->activeInHierarchy_ && !c->destroyed())
+                onComponentEnabled(*c, true);
+    }
+}
+
+void Engine::onActiveChanged(std::vector<GameObject*>& activated, std::vector<GameObject*>& deactivated) {
+    for (GameObject* o : deactivated) {
+        for (const auto& c : o->components_) {
+            scheduler_->stopSequences(*c);
+            if (c->enableRan_) {
+                c->enableRan_ = false;
+                dispatch(*c, "onDisable", [&] { c->onDisable(); });
+            }
+        }
+    }
+    for (GameObject* o : activated) {
+        auto comps = o->components_;
+        for (const auto& c : comps) {
+            if (c->created_ || !o->activeInHierarchy_) continue;
+            c->created_ = true;
+            dispatch(*c, "onCreate", [&] { c->onCreate(); });
+        }
+    }
+    for (GameObject* o : activated) {
+        auto comps = o->components_;
+        for (const auto& c : comps)
+            if (c->enabled_ && c->created_ && !c->enableRan_ && o->activeInHierarchy_ && !c->destroyed())
+                onComponentEnabled(*c, true);
+    }
+}
+
+void Engine::onComponentEnabled(Component& c, bool on) {
+    if (on) {
+        if (!c.enabled_ || !c.created_ || c.enableRan_ || !c.object_->activeInHierarchy_ || c.destroyed()) return;
+        c.enableRan_ = true;
+        if (!c.started_ && !c.startQueued_) {
+            c.startQueued_ = true;
+            startQueue_.push_back(&c);
+        }
+        dispatch(c, "onEnable", [&] { c.onEnable(); });
+    } else if (c.enableRan_) {
+        c.enableRan_ = false;
+        dispatch(c, "onDisable", [&] { c.onDisable(); });
+    }
+}
+
+void Engine::onTagChanged(GameObject& o, const std::string& oldTag) {
+    auto& v = byTag_[oldTag];
+    v.erase(std::remove(v.begin(), v.end(), &o), v.end());
+    byTag_[o.tag_].push_back(&o);
+}
+
+std::vector<GameObject*> Engine::findGameObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    auto it = byTag_.find(std::string(tag));
+    if (it == byTag_.end()) return out;
+    for (GameObject* o : it->second)
+        if (o->activeInHierarchy_ && !o->destroyed_) out.push_back(o);
+    return out;
+}
+
+GameObject* Engine::findWithTag(std::string_view tag) const {
+    auto it = byTag_.find(std::string(tag));
+    if (it == byTag_.end()) return nullptr;
+    for (GameObject* o : it->second)
+        if (o->activeInHierarchy_ && !o->destroyed_) return o;
+    return nullptr;
+}
+
+GameObject* Engine::find(std::string_view name) const {
+    for (const auto& o : objects_)
+        if (o->activeInHierarchy_ && !o->destroyed_ && o->name_ == name) return o.get();
+    return nullptr;
+}
+
+void Engine::keepAlive(GameObject& object) {
+    Transform& root = object.transform().root();
+    root.gameObject().keepAlive_ = true;
+}
+
+GameObject& Engine::instantiate(const GameObject& original, const Vec3* position, const Quat* rotation,
+                                Transform* parent) {
+    CopyContext ctx;
+    std::vector<std::shared_ptr<GameObject>> made;
+    std::vector<std::pair<const Component*, Component*>> pairs;
+    std::function<GameObject*(const GameObject&, Transform*)> clone = [&](const GameObject& src, Transform* par) {
+        auto o = makeObject(src.name_);
+        o->tag_ = src.tag_;
+        o->layer_ = src.layer_;
+        o->active_ = src.active_;
+        if (par) o->transform_.setParent(par, false);
+        o->transform_.setLocalPosition(src.transform_.localPosition());
+        o->transform_.setLocalRotation(src.transform_.localRotation());
+        o->transform_.setLocalScale(src.transform_.localScale());
+        ctx.objects[const_cast<GameObject*>(&src)] = o.get();
+        made.push_back(o);
+        for (const auto& c : src.components_) {
+            if (!c->type_) {
+                log_.error("cannot copy component " + c->typeName() + " of '" + src.name_ + "': its class is not registered");
+                continue;
+            }
+            auto n = makeComponent(*c->type_);
+            n->object_ = o.get();
+            n->type_ = c->type_;
+            n->hooks_ = c->hooks_;
+            n->enabled_ = c->enabled_;
+            ctx.components[c.get()] = n.get();
+            pairs.emplace_back(c.get(), n.get());
+            o->components_.push_back(std::move(n));
+        }
+        for (Transform* ch : src.transform_.children()) clone(ch->gameObject(), &o->transform_);
+        return o.get();
+    };
+    GameObject* root = clone(original, nullptr);
+    for (auto& [src, dst] : pairs)
+        for (const auto& f : src->type_->fields()) f.copy(*src, *dst, ctx);
+
+    if (!original.transform_.parent()) {
+        // A root keeps its local values; a copied child starts where the original stands.
+    } else {
+        root->transform_.setPositionAndRotation(original.transform_.position(), original.transform_.rotation());
+    }
+    if (parent) root->transform_.setParent(parent, true);
+    if (position) root->transform_.setPosition(*position);
+    if (rotation) root->transform_.setRotation(*rotation);
+    addToScene(made);
+    return *root;
+}
+
+void Engine::markDestroyed(GameObject& o) {
+    o.destroyed_ = true;
+    for (Transform* c : o.transform_.children()) markDestroyed(c->gameObject());
+}
+
+void Engine::destroy(GameObject& object, double delay) {
+    if (object.destroyed_) return;
+    if (delay > 0) {
+        scheduler_->destroyLater(object, delay);
+        return;
+    }
+    if (object.template_ || !object.inScene_) return;  // templates belong to the asset store
+    markDestroyed(object);
+    destroyQueue_.push_back(&object);
+}
+
+void Engine::destroy(Component& component) {
+    if (component.destroyed_) return;
+    component.destroyed_ = true;
+    componentDestroyQueue_.push_back(&component);
+}
+
+void Engine::removeDestroyed() {
+    if (destroyQueue_.empty() && componentDestroyQueue_.empty()) return;
+    for (int round = 0; round < 16 && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++round) {
+        // Weak handles: an entry may lie inside a subtree that an earlier entry removed.
+        std::vector<std::weak_ptr<GameObject>> queue;
+        for (GameObject* o : destroyQueue_) queue.push_back(o->weak_from_this());
+        destroyQueue_.clear();
+        std::vector<std::weak_ptr<Component>> cqueue;
+        for (Component* c : componentDestroyQueue_) cqueue.push_back(c->weak_from_this());
+        componentDestroyQueue_.clear();
+
+        std::vector<GameObject*> doomed;
+        for (auto& w : queue) {
+            auto o = w.lock();
+            if (!o || !o->inScene_) continue;
+            std::vector<GameObject*> sub;
+            std::function<void(GameObject&)> collect = [&](GameObject& x) {
+                sub.push_back(&x);
+                for (Transform* ch : x.transform_.children()) collect(ch->gameObject());
+            };
+            collect(*o);
+            for (GameObject* x : sub) {
+                x->inScene_ = false;  // never collected twice
+                doomed.push_back(x);
+            }
+        }
+        std::vector<Component*> doomedComponents;
+        for (GameObject* x : doomed)
+            for (const auto& c : x->components_) doomedComponents.push_back(c.get());
+        for (auto& w : cqueue)
+            if (auto c = w.lock(); c && c->object_->inScene_) doomedComponents.push_back(c.get());
+
+        for (Component* c : doomedComponents) {
+            if (c->enableRan_) {
+                c->enableRan_ = false;
+                dispatch(*c, "onDisable", [&] { c->onDisable(); });
+            }
+        }
+        for (Component* c : doomedComponents) {
+            if (c->created_ && !c->destroyRan_) {
+                c->destroyRan_ = true;
+                dispatch(*c, "onDestroy", [&] { c->onDestroy(); });
+            }
+            c->destroyed_ = true;
+            scheduler_->stopSequences(*c);
+            scheduler_->cancelAll(*c);
+            for (auto& s : subsystems_) s->onComponentRemoved(*c);
+        }
+        std::erase_if(components_, [](Component* c) { return c->destroyRan_ || c->destroyed_; });
+        std::erase_if(startQueue_, [](Component* c) { return c->destroyed_; });
+        for (GameObject* x : doomed) {
+            x->destroyed_ = true;
+            auto& v = byTag_[x->tag_];
+            v.erase(std::remove(v.begin(), v.end(), x), v.end());
+        }
+        // Components removed on their own (object stays).
+        for (auto& w : cqueue) {
+            auto c = w.lock();
+            if (!c || !c->object_) continue;
+            auto& list = c->object_->components_;
+            list.erase(std::remove(list.begin(), list.end(), c), list.end());
+        }
+        // Unlink the removed roots from surviving parents, then free.
+        for (GameObject* x : doomed) {
+            Transform* p = x->transform_.parent();
+            if (p && p->gameObject().inScene_) x->transform_.detachFromParent();
+        }
+        std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return !o->inScene_; });
+    }
+}
+
+void Engine::clearScene() {
+    for (auto& o : objects_)
+        if (!o->transform_.parent() && !o->keepAlive_ && !o->destroyed_) {
+            markDestroyed(*o);
+            destroyQueue_.push_back(o.get());
+        }
+    removeDestroyed();
+    scheduler_->dropDead();
+}
+
+}  // namespace eng

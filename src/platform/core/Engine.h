@@ -1,0 +1,187 @@
+#pragma once
+// The engine: one object that owns every piece of engine state (objects, clock, scheduler,
+// registry, assets, scenes, subsystems) and runs the frame in its documented order. Tests make a
+// fresh one per case.
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Subsystem.h"
+#include "platform/time/GameClock.h"
+
+namespace eng {
+
+class Scheduler;
+class TypeRegistry;
+class AssetStore;
+class SceneManager;
+
+struct EngineConfig {
+    uint32_t seed = 1;
+    /// Folder that content paths (scenes, templates, clips) are relative to.
+    std::string contentDir = "content";
+    /// Folder for the settings store and event logs.
+    std::string dataDir;
+    bool logToStderr = true;
+};
+
+/// Where the frame is; tests pin the order with it.
+enum class FramePhase { Idle, Input, Start, Physics, Frame, Sequences, Animation, Late, Render, EndOfFrame };
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    const EngineConfig& config() const { return config_; }
+    Log& log() { return log_; }
+    Random& random() { return random_; }
+    GameClock& time() { return clock_; }
+    Scheduler& scheduler() { return *scheduler_; }
+    TypeRegistry& types() { return *types_; }
+    AssetStore& assets() { return *assets_; }
+    SceneManager& scenes() { return *scenes_; }
+    FramePhase phase() const { return phase_; }
+
+    /// Runs one frame of real length dt seconds in the documented order.
+    void frame(double dt);
+    /// Runs n frames of dt each (stops early when quit is requested).
+    void runFrames(int n, double dt);
+
+    /// The application went to the background (true) or came back: the clock stops while paused.
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
+    void requestQuit(int exitCode = 0) {
+        quit_ = true;
+        exitCode_ = exitCode;
+    }
+    bool quitRequested() const { return quit_; }
+    int exitCode() const { return exitCode_; }
+
+    // Subsystems
+    template <class T, class... A>
+    T& addSubsystem(A&&... args) {
+        auto s = std::make_unique<T>(std::forward<A>(args)...);
+        T& ref = *s;
+        subsystemIndex_[typeid(T)] = s.get();
+        subsystems_.push_back(std::move(s));
+        return ref;
+    }
+    template <class T>
+    T* findSubsystem() const {
+        auto it = subsystemIndex_.find(typeid(T));
+        return it == subsystemIndex_.end() ? nullptr : static_cast<T*>(it->second);
+    }
+    /// The subsystem of type T; throws NullReference when the engine has none.
+    template <class T>
+    T& subsystem() const {
+        if (T* s = findSubsystem<T>()) return *s;
+        throw NullReference("the engine has no such subsystem");
+    }
+    const std::vector<std::unique_ptr<Subsystem>>& subsystems() const { return subsystems_; }
+
+    // Objects
+    /// A new, active, empty object in the running scene.
+    GameObject& createObject(std::string name, Transform* parent = nullptr);
+    /// Copies an object (a template or a scene object) with its hierarchy and field values into the
+    /// scene. References inside the copied hierarchy point to the copy; others stay. Creation and
+    /// onEnable run inside this call.
+    GameObject& instantiate(const GameObject& original, const Vec3* position = nullptr,
+                            const Quat* rotation = nullptr, Transform* parent = nullptr);
+    GameObject& instantiate(const GameObject& original, const Vec3& position, const Quat& rotation) {
+        return instantiate(original, &position, &rotation, nullptr);
+    }
+    /// Marks an object and its descendants for removal at the end of the frame, or after a delay
+    /// of game-clock seconds.
+    void destroy(GameObject& object, double delay = 0);
+    /// Marks one component for removal at the end of the frame.
+    void destroy(Component& component);
+    /// Active scene objects with this tag, in creation order.
+    std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag) const;
+    /// First active scene object with this tag, or nullptr.
+    GameObject* findWithTag(std::string_view tag) const;
+    /// First active scene object with this name, or nullptr.
+    GameObject* find(std::string_view name) const;
+    /// Keeps an object (with its hierarchy) alive across scene loads; it must be a root.
+    void keepAlive(GameObject& object);
+    /// Every object of the running scene (templates excluded), in creation order.
+    const std::vector<std::shared_ptr<GameObject>>& objects() const { return objects_; }
+    /// Components of the running scene in creation order (destroyed ones until end of frame).
+    const std::vector<Component*>& components() const { return components_; }
+
+    /// Runs f as callback `callback` of component c: an exception is logged in one line naming
+    /// the class, the callback and the object, and the engine carries on. Returns false on a fault.
+    template <class F>
+    bool dispatch(Component& c, const char* callback, F&& f) {
+        try {
+            f();
+            return true;
+        } catch (const std::exception& e) {
+            reportFault(c, callback, e.what());
+        } catch (...) {
+            reportFault(c, callback, "unknown exception");
+        }
+        return false;
+    }
+    void reportFault(const Component& c, std::string_view callback, std::string_view what);
+
+    // Engine internals used by the loader, the copier and components.
+    std::shared_ptr<GameObject> makeObject(std::string name);
+    std::shared_ptr<Component> makeComponent(const TypeInfo& type);
+    void registerComponent(Component& c);
+    /// Puts fully built hierarchies into the scene; runs creation steps (list order) and then
+    /// onEnable of every enabled component on active objects.
+    void addToScene(const std::vector<std::shared_ptr<GameObject>>& objects);
+    void onActiveChanged(std::vector<GameObject*>& activated, std::vector<GameObject*>& deactivated);
+    void onComponentEnabled(Component& c, bool on);
+    void onTagChanged(GameObject& o, const std::string& oldTag);
+    /// Destroys every scene object that is not kept alive, at once (scene unload).
+    void clearScene();
+    /// Frees objects marked for destruction (end of frame).
+    void removeDestroyed();
+
+private:
+    void runStartPhase();
+    template <class F>
+    void tickAll(const char* callback, F&& f);
+    void markDestroyed(GameObject& o);
+    void removeObject(GameObject& o);
+
+    EngineConfig config_;
+    Log log_;
+    Random random_;
+    GameClock clock_;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<TypeRegistry> types_;
+    std::unique_ptr<AssetStore> assets_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::vector<std::unique_ptr<Subsystem>> subsystems_;
+    std::unordered_map<std::type_index, Subsystem*> subsystemIndex_;
+
+    std::vector<std::shared_ptr<GameObject>> objects_;
+    std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
+    std::vector<Component*> components_;
+    std::vector<Component*> startQueue_;
+    std::vector<GameObject*> destroyQueue_;
+    std::vector<Component*> componentDestroyQueue_;
+    uint64_t nextObjectId_ = 1;
+    uint64_t nextComponentIndex_ = 1;
+    FramePhase phase_ = FramePhase::Idle;
+    bool paused_ = false;
+    bool quit_ = false;
+    int exitCode_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,196 @@
+#pragma once
+// How each kind of designer field is read from JSON and copied. Specialise FieldTraits<T> for a
+// new field type next to that type.
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Asset.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/LayerMask.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/reflect/Contexts.h"
+
+namespace eng {
+
+using Json = nlohmann::json;
+
+std::string jsonKind(const Json& j);
+[[noreturn]] void throwWrongType(const char* expected, const Json& got);
+float readFloat(const Json& j);
+Vec3 readVec3(const Json& j);
+Color readColor(const Json& j);
+/// Resolves "#id", "#id:Type" or a template path to an object; fills componentType from ":Type".
+GameObject* readObjectRef(const Json& j, LoadContext& ctx, std::string* componentType);
+/// The component named by type (registered name) or the first dynamic match, on o.
+Component* findComponentByName(GameObject& o, const std::string& typeName);
+
+template <class T, class Enable = void>
+struct FieldTraits;
+
+template <class T>
+struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
+    static void read(const Json& j, T& v, LoadContext&) {
+        if (!j.is_number()) throwWrongType("a number", j);
+        if constexpr (std::is_integral_v<T>) {
+            if (!j.is_number_integer()) throwWrongType("an integer", j);
+            v = j.get<T>();
+        } else {
+            v = static_cast<T>(j.get<double>());
+        }
+    }
+    static void copy(const T& s, T& d, const CopyContext&) { d = s; }
+};
+
+template <>
+struct FieldTraits<bool> {
+    static void read(const Json& j, bool& v, LoadContext&) {
+        if (!j.is_boolean()) throwWrongType("true or false", j);
+        v = j.get<bool>();
+    }
+    static void copy(const bool& s, bool& d, const CopyContext&) { d = s; }
+};
+
+template <class T>
+struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
+    static void read(const Json& j, T& v, LoadContext&) {
+        if (!j.is_number_integer()) throwWrongType("an integer", j);
+        v = static_cast<T>(j.get<int>());
+    }
+    static void copy(const T& s, T& d, const CopyContext&) { d = s; }
+};
+
+template <>
+struct FieldTraits<std::string> {
+    static void read(const Json& j, std::string& v, LoadContext&) {
+        if (!j.is_string()) throwWrongType("a string", j);
+        v = j.get<std::string>();
+    }
+    static void copy(const std::string& s, std::string& d, const CopyContext&) { d = s; }
+};
+
+template <>
+struct FieldTraits<Vec3> {
+    static void read(const Json& j, Vec3& v, LoadContext&) { v = readVec3(j); }
+    static void copy(const Vec3& s, Vec3& d, const CopyContext&) { d = s; }
+};
+
+template <>
+struct FieldTraits<Vec2> {
+    static void read(const Json& j, Vec2& v, LoadContext&) {
+        if (!j.is_array() || j.size() != 2) throwWrongType("an array of 2 numbers", j);
+        v = {readFloat(j[0]), readFloat(j[1])};
+    }
+    static void copy(const Vec2& s, Vec2& d, const CopyContext&) { d = s; }
+};
+
+template <>
+struct FieldTraits<Quat> {
+    static void read(const Json& j, Quat& v, LoadContext&) { v = math::euler(readVec3(j)); }
+    static void copy(const Quat& s, Quat& d, const CopyContext&) { d = s; }
+};
+
+template <>
+struct FieldTraits<Color> {
+    static void read(const Json& j, Color& v, LoadContext&) { v = readColor(j); }
+    static void copy(const Color& s, Color& d, const CopyContext&) { d = s; }
+};
+
+template <>
+struct FieldTraits<LayerMask> {
+    static void read(const Json& j, LayerMask& v, LoadContext&) {
+        if (j.is_number_integer()) {
+            v.bits = static_cast<uint32_t>(j.get<int64_t>());
+        } else if (j.is_array()) {
+            v.bits = 0;
+            for (const auto& e : j) {
+                if (!e.is_number_integer() || e.get<int>() < 0 || e.get<int>() > 31)
+                    throwWrongType("layer numbers 0..31", e);
+                v.bits |= 1u << e.get<int>();
+            }
+        } else {
+            throwWrongType("a bit mask or a list of layers", j);
+        }
+    }
+    static void copy(const LayerMask& s, LayerMask& d, const CopyContext&) { d = s; }
+};
+
+template <class T>
+struct FieldTraits<Ref<T>> {
+    static void read(const Json& j, Ref<T>& v, LoadContext& ctx) {
+        if (j.is_null()) {
+            v = nullptr;
+            return;
+        }
+        std::string componentType;
+        GameObject* o = readObjectRef(j, ctx, &componentType);
+        if constexpr (std::is_same_v<T, GameObject>) {
+            v = o;
+        } else if constexpr (std::is_same_v<T, Transform>) {
+            v = &o->transform();
+        } else {
+            T* c = nullptr;
+            if (!componentType.empty()) c = dynamic_cast<T*>(findComponentByName(*o, componentType));
+            else c = o->getComponent<T>();
+            if (!c)
+                throw FieldError("'" + j.get<std::string>() + "' has no component of the field's type" +
+                                 (componentType.empty() ? "" : " " + componentType));
+            v = c;
+        }
+    }
+    static void copy(const Ref<T>& s, Ref<T>& d, const CopyContext& ctx) {
+        T* p = s.tryGet();
+        if (!p) {
+            d = nullptr;
+            return;
+        }
+        if constexpr (std::is_same_v<T, GameObject>) {
+            d = ctx.map(p);
+        } else if constexpr (std::is_same_v<T, Transform>) {
+            d = &ctx.map(&p->gameObject())->transform();
+        } else {
+            d = static_cast<T*>(ctx.map(static_cast<Component*>(p)));
+        }
+    }
+};
+
+template <class T>
+struct FieldTraits<Asset<T>> {
+    static void read(const Json& j, Asset<T>& v, LoadContext& ctx) {
+        if (j.is_null()) {
+            v = {};
+            return;
+        }
+        if (!j.is_string()) throwWrongType("a content path", j);
+        auto p = std::static_pointer_cast<T>(ctx.asset(typeid(T), j.get<std::string>()));
+        v = Asset<T>(std::move(p), j.get<std::string>());
+    }
+    static void copy(const Asset<T>& s, Asset<T>& d, const CopyContext&) { d = s; }
+};
+
+template <class T>
+struct FieldTraits<std::vector<T>> {
+    static void read(const Json& j, std::vector<T>& v, LoadContext& ctx) {
+        if (!j.is_array()) throwWrongType("a list", j);
+        std::vector<T> out(j.size());
+        for (size_t i = 0; i < j.size(); ++i) {
+            try {
+                FieldTraits<T>::read(j[i], out[i], ctx);
+            } catch (const FieldError& e) {
+                throw FieldError("element " + std::to_string(i) + ": " + e.what());
+            }
+        }
+        v = std::move(out);
+    }
+    static void copy(const std::vector<T>& s, std::vector<T>& d, const CopyContext& ctx) {
+        std::vector<T> out(s.size());
+        for (size_t i = 0; i < s.size(); ++i) FieldTraits<T>::copy(s[i], out[i], ctx);
+        d = std::move(out);
+    }
+};
+
+}  // namespace eng

@@ -1,0 +1,71 @@
+#pragma once
+// Loads content by path, once: templates (object hierarchies that are copied, never run) and
+// assets of any type whose loader a subsystem registered (materials, clips, meshes, fonts).
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Asset.h"
+
+namespace eng {
+
+class Engine;
+class GameObject;
+
+class AssetStore {
+public:
+    /// Makes an asset from its content path; throws std::runtime_error with the reason.
+    using Loader = std::function<std::shared_ptr<void>(const std::string& contentPath, Engine&)>;
+    using FileReader = std::function<std::optional<std::string>(const std::string& fullPath)>;
+
+    explicit AssetStore(Engine& engine);
+    ~AssetStore();
+    AssetStore(const AssetStore&) = delete;
+    AssetStore& operator=(const AssetStore&) = delete;
+
+    template <class T>
+    void addLoader(std::function<std::shared_ptr<T>(const std::string&, Engine&)> f) {
+        loaders_[typeid(T)] = [f](const std::string& p, Engine& e) { return std::static_pointer_cast<void>(f(p, e)); };
+    }
+    /// Registers an asset made in code under a path (built-ins, tests).
+    template <class T>
+    void add(const std::string& path, std::shared_ptr<T> asset) {
+        cache_[{std::type_index(typeid(T)), path}] = std::static_pointer_cast<void>(std::move(asset));
+    }
+    /// Loads (or finds) an asset; throws std::runtime_error naming the path and the reason.
+    std::shared_ptr<void> load(std::type_index type, const std::string& path);
+    template <class T>
+    Asset<T> load(const std::string& path) {
+        return Asset<T>(std::static_pointer_cast<T>(load(typeid(T), path)), path);
+    }
+
+    /// The root of the template at path, loading it on first use; throws SceneLoadError.
+    GameObject& templateRoot(const std::string& path);
+
+    /// Full file path of a content path; throws std::invalid_argument for paths that leave the content folder.
+    std::string resolve(const std::string& contentPath) const;
+    /// Text of a content file, or nothing when it cannot be read.
+    std::optional<std::string> readText(const std::string& contentPath) const;
+    /// Replaces how files are read (Android reads from the package through SDL).
+    void setFileReader(FileReader reader) { reader_ = std::move(reader); }
+
+private:
+    struct Template {
+        std::vector<std::shared_ptr<GameObject>> objects;
+        GameObject* root = nullptr;
+    };
+    Engine& engine_;
+    std::unordered_map<std::type_index, Loader> loaders_;
+    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache_;
+    std::map<std::string, Template> templates_;
+    std::set<std::string> loadingTemplates_;
+    FileReader reader_;
+};
+
+}  // namespace eng

@@ -1,0 +1,49 @@
+#pragma once
+// Builds objects from scene and template files. Every problem is collected with file, object,
+// component and field; a file with problems builds nothing.
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace eng {
+
+class Engine;
+class GameObject;
+
+struct SceneProblem {
+    std::string file;
+    std::string object;
+    std::string component;
+    std::string field;
+    std::string message;
+    /// "file: object 'o' component 'C' field 'f': message"
+    std::string text() const;
+};
+
+class SceneLoadError : public std::runtime_error {
+public:
+    explicit SceneLoadError(std::vector<SceneProblem> problems);
+    const std::vector<SceneProblem>& problems() const { return problems_; }
+
+private:
+    std::vector<SceneProblem> problems_;
+};
+
+/// Objects built from one file, in file order, not yet part of the scene.
+struct BuiltObjects {
+    std::vector<std::shared_ptr<GameObject>> objects;
+    nlohmann::json settings;
+};
+
+class SceneLoader {
+public:
+    /// Reads and builds a content file; throws SceneLoadError listing every problem.
+    static BuiltObjects buildFile(Engine& engine, const std::string& contentPath, bool asTemplate);
+    /// Builds from parsed JSON; `file` names the source in messages.
+    static BuiltObjects buildJson(Engine& engine, const nlohmann::json& doc, const std::string& file, bool asTemplate);
+};
+
+}  // namespace eng

@@ -1,0 +1,92 @@
+#include "platform/scene/SceneManager.h"
+
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Engine.h"
+#include "platform/scene/AssetStore.h"
+#include "platform/scene/SceneLoader.h"
+
+namespace eng {
+
+void SceneManager::loadBuildList(const std::string& contentPath) {
+    auto text = engine_.assets().readText(contentPath);
+    if (!text) throw std::runtime_error(contentPath + ": file not found");
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(*text);
+    } catch (const nlohmann::json::parse_error& e) {
+        throw std::runtime_error(contentPath + ": malformed JSON: " + e.what());
+    }
+    if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
+        throw std::runtime_error(contentPath + ": expected {\"scenes\": [{\"name\": ..., \"path\": ...}]}");
+    std::vector<BuildEntry> list;
+    for (const auto& s : doc["scenes"]) {
+        if (!s.is_object() || !s.contains("name") || !s.contains("path") || !s["name"].is_string() || !s["path"].is_string())
+            throw std::runtime_error(contentPath + ": every scene needs a string \"name\" and \"path\"");
+        list.push_back({s["name"].get<std::string>(), s["path"].get<std::string>()});
+    }
+    build_ = std::move(list);
+}
+
+std::optional<int> SceneManager::indexOf(std::string_view name) const {
+    for (size_t i = 0; i < build_.size(); ++i)
+        if (build_[i].name == name) return static_cast<int>(i);
+    return std::nullopt;
+}
+
+void SceneManager::loadScene(std::string_view nameOrPath) { pending_ = std::string(nameOrPath); }
+void SceneManager::loadScene(int buildIndex) { pending_ = buildIndex; }
+void SceneManager::reload() {
+    if (currentIndex_ >= 0) pending_ = currentIndex_;
+    else if (!currentPath_.empty()) pending_ = currentPath_;
+}
+
+bool SceneManager::loadNow(std::string_view nameOrPath) {
+    if (auto i = indexOf(nameOrPath)) return loadNowIndex(*i);
+    std::string s(nameOrPath);
+    if (s.size() > 5 && s.ends_with(".json")) return loadEntry(-1, s, s);
+    lastErrors_ = {"no scene named '" + s + "' in the build list"};
+    engine_.log().error(lastErrors_.front());
+    return false;
+}
+
+bool SceneManager::loadNowIndex(int index) {
+    if (index < 0 || index >= static_cast<int>(build_.size())) {
+        lastErrors_ = {"no scene with build index " + std::to_string(index)};
+        engine_.log().error(lastErrors_.front());
+        return false;
+    }
+    return loadEntry(index, build_[static_cast<size_t>(index)].name, build_[static_cast<size_t>(index)].path);
+}
+
+bool SceneManager::loadEntry(int index, const std::string& name, const std::string& path) {
+    BuiltObjects built;
+    try {
+        built = SceneLoader::buildFile(engine_, path, false);
+    } catch (const SceneLoadError& e) {
+        lastErrors_.clear();
+        for (const auto& p : e.problems()) {
+            lastErrors_.push_back(p.text());
+            engine_.log().error(p.text());
+        }
+        return false;
+    }
+    engine_.clearScene();
+    currentIndex_ = index;
+    currentName_ = name;
+    currentPath_ = path;
+    ++loadCount_;
+    for (const auto& s : engine_.subsystems()) s->onSceneLoaded(engine_, built.settings);
+    engine_.addToScene(built.objects);
+    return true;
+}
+
+void SceneManager::applyPendingLoad() {
+    auto p = std::exchange(pending_, std::monostate{});
+    if (auto* name = std::get_if<std::string>(&p)) loadNow(*name);
+    else if (auto* index = std::get_if<int>(&p)) loadNowIndex(*index);
+}
+
+}  // namespace eng

@@ -1,0 +1,62 @@
+#pragma once
+// The build list and scene loading. Loads requested during a frame happen at its end; a scene
+// that fails to load leaves the running one untouched.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace eng {
+
+class Engine;
+
+struct BuildEntry {
+    std::string name;
+    std::string path;
+};
+
+class SceneManager {
+public:
+    explicit SceneManager(Engine& engine) : engine_(engine) {}
+
+    /// Reads the build list (content path, default "build.json"); throws std::runtime_error.
+    void loadBuildList(const std::string& contentPath = "build.json");
+    void setBuildList(std::vector<BuildEntry> list) { build_ = std::move(list); }
+    const std::vector<BuildEntry>& buildList() const { return build_; }
+
+    /// Requests a load at the end of the frame, by build name (or a content path ending in .json).
+    void loadScene(std::string_view nameOrPath);
+    void loadScene(int buildIndex);
+    /// Loads the current scene again by its build index.
+    void reload();
+
+    /// Loads at once; false (with the problems in the log) when the scene cannot be built.
+    bool loadNow(std::string_view nameOrPath);
+    bool loadNowIndex(int buildIndex);
+
+    int currentIndex() const { return currentIndex_; }
+    const std::string& currentName() const { return currentName_; }
+    const std::string& currentPath() const { return currentPath_; }
+    /// Problems of the last load that failed.
+    const std::vector<std::string>& lastErrors() const { return lastErrors_; }
+    int loadCount() const { return loadCount_; }
+
+    /// Engine use: runs the pending load (end of frame).
+    void applyPendingLoad();
+
+private:
+    bool loadEntry(int index, const std::string& name, const std::string& path);
+    std::optional<int> indexOf(std::string_view name) const;
+
+    Engine& engine_;
+    std::vector<BuildEntry> build_;
+    std::variant<std::monostate, std::string, int> pending_;
+    int currentIndex_ = -1;
+    std::string currentName_;
+    std::string currentPath_;
+    std::vector<std::string> lastErrors_;
+    int loadCount_ = 0;
+};
+
+}  // namespace eng
