@@ -1,0 +1,37 @@
+// race: the game. Headless with --headless or without a display; see --help.
+#include <CLI/CLI.hpp>
+
+#include "app/App.h"
+#include "app/Options.h"
+
+int main(int argc, char** argv) {
+    app::Options o;
+    CLI::App cli{"race: a 3D runner race across busy roads"};
+    cli.add_flag("--headless", o.headless, "Run without a window (automatic when there is no display)");
+    cli.add_flag("--no-render", o.noRender, "Headless: skip drawing entirely");
+    cli.add_flag("--autopilot", o.autopilot, "Windowed: let the autopilot play");
+    cli.add_flag("--json", o.json, "Print one JSON object per race");
+    cli.add_option("--scene", o.scene, "Scene to start: a build name or a content path");
+    cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
+    cli.add_option("--races", o.races, "Headless: races to play")->check(CLI::PositiveNumber);
+    cli.add_option("--seed", o.seed, "Random seed");
+    cli.add_option("--fixed-dt", o.fixedDt, "Headless frame time in seconds")->check(CLI::Range(0.0001, 1.0));
+    cli.add_option("--data-dir", o.dataDir, "Folder of the settings store");
+    cli.add_option("--log-file", o.logFile, "Also write the log to this file");
+    cli.add_option("--content-dir", o.contentDir, "Folder of the game content");
+    std::vector<std::string> shotFiles;
+    std::vector<long> shotFrames;
+    cli.add_option("--screenshot", shotFiles, "Write a PNG of a frame (with --at-frame)");
+    cli.add_option("--at-frame", shotFrames, "Frame of the matching --screenshot")->check(CLI::NonNegativeNumber);
+    try {
+        cli.parse(argc, argv);
+        if (shotFiles.size() != shotFrames.size())
+            throw CLI::ValidationError("--screenshot", "each --screenshot needs one --at-frame");
+    } catch (const CLI::ParseError& e) {
+        int code = cli.exit(e);
+        return code == 0 ? app::kOk : app::kBadArguments;
+    }
+    for (size_t i = 0; i < shotFiles.size(); ++i) o.screenshots.push_back({shotFiles[i], shotFrames[i]});
+    app::App game(o);
+    return game.run();
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The command line of `race`.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Screenshot {
+    std::string file;
+    long frame = 0;
+};
+
+struct Options {
+    bool headless = false;       // no window even when a display is there
+    bool noRender = false;       // skip drawing entirely
+    bool autopilot = false;      // let the autopilot play in a window
+    bool json = false;           // one JSON object per race
+    std::string scene;           // build name or content path; empty: the program's default
+    long frames = -1;            // stop after this many frames (-1: run until done)
+    int races = 3;               // headless: races to play
+    unsigned seed = 1;
+    double fixedDt = 1.0 / 60.0; // headless frame time
+    std::string dataDir;         // settings store folder; empty: the default
+    std::string logFile;
+    std::string contentDir;      // empty: the built-in default
+    std::vector<Screenshot> screenshots;
+};
+
+/// Exit codes of the program.
+enum ExitCode { kOk = 0, kBadArguments = 2, kContentError = 3, kRuntimeError = 4 };
+
+/// The data folder: --data-dir, else $RACE_DATA_DIR, else $XDG_DATA_HOME/race, else ~/.local/share/race.
+std::string defaultDataDir();
+
+}  // namespace app
