@@ -103,6 +103,7 @@ void registerAllTypes(eng::TypeRegistry& r) {
 }
 
 void installSubsystems(eng::Engine& e, const Options& o) {
+    (void)e;
     (void)o;
     // Subsystems take their turns in the order they are added.
 #ifdef RACE_HAS_STORE
