@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_set>
 
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/AssetStore.h"
@@ -152,15 +153,14 @@ void Engine::addToScene(const std::vector<std::shared_ptr<GameObject>>& list) {
         byTag_[o->tag_].push_back(o.get());
         for (const auto& c : o->components_) registerComponent(*c);
     }
-    // Active-in-hierarchy from the parent chain (parents may be outside the list).
+    // Active-in-hierarchy from the parent chain; parents outside the list are already in the scene.
+    std::unordered_set<const GameObject*> inList;
+    for (const auto& o : list) inList.insert(o.get());
+    std::vector<GameObject*> changed;
     for (const auto& o : list) {
         Transform* p = o->transform_.parent();
-        bool parentActive = p ? p->gameObject().activeInHierarchy_ : true;
-        if (p && std::find_if(list.begin(), list.end(), [&](const auto& x) { return x.get() == &p->gameObject(); }) !=
-                     list.end())
-            continue;  // set when its parent is visited
-        std::vector<GameObject*> changed;
-        o->refreshActive(parentActive, changed);
+        if (p && inList.count(&p->gameObject())) continue;  // set when its parent is visited
+        o->refreshActive(p ? p->gameObject().activeInHierarchy_ : true, changed);
     }
     // Creation steps of every component on an active object, in list order, then onEnable.
     for (const auto& o : list) {
