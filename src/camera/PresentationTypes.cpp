@@ -1,0 +1,18 @@
+#include "camera/PresentationTypes.h"
+
+#include "camera/CameraShake.h"
+#include "camera/Rotate.h"
+#include "camera/RotationFix.h"
+#include "camera/SmoothFollow.h"
+#include "platform/reflect/TypeRegistry.h"
+
+namespace game {
+
+void registerPresentationTypes(eng::TypeRegistry& registry) {
+    registry.add<CameraShake>("CameraShake");
+    registry.add<SmoothFollow>("SmoothFollow");
+    registry.add<Rotate>("Rotate");
+    registry.add<RotationFix>("RotationFix");
+}
+
+}  // namespace game
