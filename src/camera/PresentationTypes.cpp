@@ -1,6 +1,7 @@
 #include "camera/PresentationTypes.h"
 
 #include "camera/CameraShake.h"
+#include "camera/Projection.h"
 #include "camera/Rotate.h"
 #include "camera/RotationFix.h"
 #include "camera/SmoothFollow.h"
@@ -12,6 +13,7 @@ void registerPresentationTypes(eng::TypeRegistry& registry) {
     registry.add<CameraShake>("CameraShake");
     registry.add<SmoothFollow>("SmoothFollow");
     registry.add<Rotate>("Rotate");
+    registry.add<Projection>("Projection");
     registry.add<RotationFix>("RotationFix");
 }
 
