@@ -1,0 +1,70 @@
+#pragma once
+// An on-screen joystick. Its own rect is the touch zone; a press inside it takes the pointer and
+// every drag of that pointer, even outside the zone, moves the stick until it is released.
+//
+// The stick's centre is the background's centre (Fixed), or the press point (Floating: the
+// background jumps there and returns to its place on release). Its radius is half the
+// background's width (the zone's smaller half-size without a background). The input vector is
+// (pointer - centre) / radius, clamped to the unit circle; below deadZone it is 0.
+// Horizontal() is its x (right positive), Vertical() its upward component (up positive), both in
+// [-1, 1] and 0 when released. The handle (anchored at the background's centre) is moved to
+// input * radius * handleRange.
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/reflect/TypeRegistry.h"
+#include "platform/ui/UiInteractive.h"
+
+namespace eng {
+
+class UiRect;
+
+enum class JoystickMode { Fixed = 0, Floating = 1 };
+
+class Joystick : public UiInteractive {
+public:
+    JoystickMode mode = JoystickMode::Fixed;
+    /// How far the handle travels, in radii.
+    float handleRange = 1;
+    /// Input magnitudes below this count as 0.
+    float deadZone = 0;
+    /// The ring; optional.
+    Ref<UiRect> background;
+    /// The knob, a child of the background anchored at its centre; optional.
+    Ref<UiRect> handle;
+
+    /// Horizontal axis in [-1, 1], right positive; 0 when released.
+    float Horizontal() const { return input_.x; }
+    /// Vertical axis in [-1, 1], up positive; 0 when released.
+    float Vertical() const { return input_.y; }
+    /// (Horizontal, Vertical).
+    Vec2 Direction() const { return input_; }
+    /// Whether a pointer holds the stick.
+    bool held() const { return pointer_ != kNone; }
+
+    void onCreate() override;
+    void onPointerDown(const PointerEvent& e) override;
+    void onPointerDrag(const PointerEvent& e) override;
+    void onPointerUp(const PointerEvent& e, bool over) override;
+    void onPointerCancel(int pointerId) override;
+    void onDisable() override;
+
+    static void reflect(TypeBuilder<Joystick>& t) {
+        t.field("mode", &Joystick::mode)
+            .field("handleRange", &Joystick::handleRange)
+            .field("deadZone", &Joystick::deadZone)
+            .field("background", &Joystick::background)
+            .field("handle", &Joystick::handle);
+    }
+
+private:
+    static constexpr int kNone = -1000;
+    void release();
+    void moveTo(Vec2 canvasPos);
+    float radius() const;
+    Vec2 centre_{0, 0};
+    Vec2 input_{0, 0};
+    Vec2 backgroundHome_{0, 0};
+    int pointer_ = kNone;
+};
+
+}  // namespace eng
