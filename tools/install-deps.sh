@@ -10,7 +10,7 @@ packages=(
   libsqlite3-dev libglm-dev libcli11-dev
   openjdk-17-jdk-headless default-jdk-headless
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  sox xvfb xauth
+  sox xvfb xauth python3
 )
 
 missing=()
