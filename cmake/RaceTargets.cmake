@@ -33,8 +33,11 @@ function(race_test name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest GTest::gtest_main GTest::gmock)
+  # The environment goes in through `cmake -E env` as the test launcher: gtest_discover_tests
+  # flattens a list-valued ENVIRONMENT property so that only its first variable would be set.
+  set_target_properties(${name} PROPERTIES
+    CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${RACE_TEST_ENV};${ARG_ENV}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "${RACE_TEST_ENV};${ARG_ENV}")
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 endfunction()
