@@ -92,7 +92,8 @@ public:
     /// The window was resized (window coordinates).
     void injectResize(Vec2 size);
 
-    /// Whether losing the window focus pauses the game (desktop); default true.
+    /// Whether losing the window focus pauses the game (desktop); default true. Headless runs
+    /// ignore SDL's focus events (their window is not a person's) but honour injected ones.
     void setPauseOnFocusLoss(bool on) { pauseOnFocusLoss_ = on; }
 
     void onInput(Engine& engine) override;
@@ -102,7 +103,7 @@ private:
     struct TouchEv { int id; TouchPhase phase; Vec2 pos; };
     struct KeyEv { Key key; bool down; };
     struct TextEv { std::string text; };
-    struct FocusEv { bool gained; };
+    struct FocusEv { bool gained; bool fromSdl; };
     struct PauseEv { bool background; };
     struct ResizeEv { Vec2 size; };
     struct QuitEv {};

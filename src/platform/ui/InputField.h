@@ -1,8 +1,8 @@
 #pragma once
 // A one-line text field. A press on it gives it the focus (and starts SDL text input); typed text
 // is appended, Backspace removes the last character. It loses the focus when the pointer goes down
-// anywhere else, on Return, or when it is disabled; then its onEndEdit bindings are called with
-// the text as their argument (an empty text too).
+// anywhere else or on Return; then its onEndEdit bindings are called with the text as their
+// argument (an empty text too). Disabling a focused field drops the focus without a call.
 #include <string>
 #include <vector>
 
@@ -40,6 +40,8 @@ public:
     void backspace();
 
     void onStart() override;
+    /// Keeps the label in step with `text` when code changes it.
+    void onLateTick() override;
     void onPointerDown(const PointerEvent& e) override;
     void onDisable() override;
 

@@ -14,6 +14,7 @@
 #include "platform/core/Ref.h"
 #include "platform/core/Subsystem.h"
 #include "platform/ui/CanvasRect.h"
+#include "platform/ui/PointerEvent.h"
 
 namespace eng {
 
@@ -49,9 +50,13 @@ public:
     /// Return: the focused field loses the focus.
     void submit();
 
-    /// The topmost element that takes pointer events at a canvas position (an object with an
+    /// The topmost element that takes pointer events at a screen position (an object with an
     /// Image or Text that is a raycast target, or with a Button, InputField or Joystick), or nullptr.
-    GameObject* raycast(Vec2 canvasPos) const;
+    GameObject* raycast(Vec2 screen) const;
+    /// The interactive component that a press at a screen position goes to, or nullptr.
+    UiInteractive* handlerAt(Vec2 screen) const;
+    /// Active, enabled canvases, bottom first (sortOrder, then creation order).
+    std::vector<Canvas*> canvases() const;
     /// Whether the pointer is held by a UI element.
     bool holds(int pointerId) const;
     /// The element's centre in screen coordinates (for the autopilot's presses).
@@ -60,6 +65,8 @@ public:
     InputField* focusedField() const;
     /// Input field use: moves the focus (nullptr clears it, calling the old field's onEndEdit).
     void setFocus(InputField* field);
+    /// Clears the focus without calling anything (a field being disabled).
+    void dropFocus();
     /// Set when SDL's video subsystem runs, so focus changes start and stop SDL text input.
     void setTextInputHook(void (*start)(), void (*stop)());
 
@@ -67,7 +74,7 @@ public:
     void onSceneLoaded(Engine&, const nlohmann::json&) override;
 
 private:
-    Vec2 toCanvas(Vec2 screen) const;
+    PointerEvent event(int pointerId, Vec2 screen, const Component& target) const;
     Engine& engine_;
     Vec2 screen_{720, 1280};
     std::map<int, Ref<UiInteractive>> captures_;

@@ -1,0 +1,51 @@
+#include "platform/audio/AudioClip.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <stdexcept>
+
+namespace eng {
+
+std::shared_ptr<AudioClip> AudioClip::fromWav(std::string bytes, const std::string& name) {
+    SDL_AudioSpec spec{};
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length))
+        throw std::runtime_error("audio clip '" + name + "': " + SDL_GetError());
+    SDL_FreeWAV(buffer);
+    const int frameBytes = (SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+    if (frameBytes <= 0 || spec.freq <= 0) throw std::runtime_error("audio clip '" + name + "': no samples");
+    std::shared_ptr<AudioClip> clip(new AudioClip());
+    clip->wav_ = std::move(bytes);
+    clip->name_ = name;
+    clip->frequency_ = spec.freq;
+    clip->channels_ = spec.channels;
+    clip->length_ = static_cast<double>(length / static_cast<Uint32>(frameBytes)) / spec.freq;
+    return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::silence(double seconds, const std::string& name) {
+    std::shared_ptr<AudioClip> clip(new AudioClip());
+    clip->name_ = name;
+    clip->length_ = seconds > 0 ? seconds : 0;
+    clip->frequency_ = 44100;
+    clip->channels_ = 1;
+    return clip;
+}
+
+void* AudioClip::mixerChunk() const {
+    if (!chunk_ && !wav_.empty()) {
+        SDL_RWops* rw = SDL_RWFromConstMem(wav_.data(), static_cast<int>(wav_.size()));
+        if (rw) chunk_ = Mix_LoadWAV_RW(rw, 1);
+    }
+    return chunk_;
+}
+
+AudioClip::~AudioClip() {
+    // Freeing a chunk is safe after the mixer closed: it only clears channels that still exist.
+    if (chunk_) Mix_FreeChunk(static_cast<Mix_Chunk*>(chunk_));
+}
+
+}  // namespace eng
