@@ -1,0 +1,93 @@
+#include "platform/render/Material.h"
+
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Engine.h"
+#include "platform/scene/AssetStore.h"
+
+namespace eng {
+
+namespace {
+template <class M>
+auto find(const M& map, std::string_view key) {
+    return map.find(key);
+}
+}  // namespace
+
+bool Material::hasProperty(std::string_view p) const {
+    return colors_.count(p) || floats_.count(p) || matrices_.count(p) || textures_.count(p);
+}
+
+Color Material::getColor(std::string_view p) const {
+    auto it = find(colors_, p);
+    return it == colors_.end() ? Color{0, 0, 0, 0} : it->second;
+}
+void Material::setColor(std::string_view p, const Color& c) { colors_.insert_or_assign(std::string(p), c); }
+
+float Material::getFloat(std::string_view p) const {
+    auto it = find(floats_, p);
+    return it == floats_.end() ? 0.0f : it->second;
+}
+void Material::setFloat(std::string_view p, float v) { floats_.insert_or_assign(std::string(p), v); }
+
+Mat4 Material::getMatrix(std::string_view p) const {
+    auto it = find(matrices_, p);
+    return it == matrices_.end() ? Mat4(1.0f) : it->second;
+}
+void Material::setMatrix(std::string_view p, const Mat4& m) { matrices_.insert_or_assign(std::string(p), m); }
+
+Asset<Texture> Material::getTexture(std::string_view p) const {
+    auto it = find(textures_, p);
+    return it == textures_.end() ? Asset<Texture>() : it->second;
+}
+void Material::setTexture(std::string_view p, Asset<Texture> t) { textures_.insert_or_assign(std::string(p), std::move(t)); }
+
+std::shared_ptr<Material> Material::load(const std::string& contentPath, Engine& engine) {
+    auto text = engine.assets().readText(contentPath);
+    if (!text) throw std::runtime_error("material '" + contentPath + "' cannot be read");
+    auto j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) throw std::runtime_error("material '" + contentPath + "' is not a JSON object");
+    auto m = std::make_shared<Material>();
+    m->name = contentPath;
+    for (const auto& [key, value] : j.items()) {
+        if (key == "shader") {
+            if (!value.is_string()) throw std::runtime_error("material '" + contentPath + "': shader must be a name");
+            m->shader = value.get<std::string>();
+            if (m->shader != "Lit" && m->shader != "Unlit" && m->shader != "Projector")
+                throw std::runtime_error("material '" + contentPath + "': unknown shader '" + m->shader + "'");
+        } else if (key == "transparent") {
+            if (!value.is_boolean()) throw std::runtime_error("material '" + contentPath + "': transparent must be true or false");
+            m->transparent = value.get<bool>();
+        } else if (key == "properties") {
+            if (!value.is_object()) throw std::runtime_error("material '" + contentPath + "': properties must be an object");
+            for (const auto& [name, v] : value.items()) {
+                auto bad = [&] { return std::runtime_error("material '" + contentPath + "': property '" + name + "' has no known kind"); };
+                if (v.is_number()) {
+                    m->setFloat(name, v.get<float>());
+                } else if (v.is_string()) {
+                    m->setTexture(name, engine.assets().load<Texture>(v.get<std::string>()));
+                } else if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
+                    for (const auto& e : v)
+                        if (!e.is_number()) throw bad();
+                    m->setColor(name, {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f});
+                } else if (v.is_array() && v.size() == 16) {
+                    Mat4 mat(1.0f);
+                    for (int i = 0; i < 16; ++i) {
+                        if (!v[static_cast<size_t>(i)].is_number()) throw bad();
+                        mat[i / 4][i % 4] = v[static_cast<size_t>(i)].get<float>();
+                    }
+                    m->setMatrix(name, mat);
+                } else {
+                    throw bad();
+                }
+            }
+        } else if (key != "comment") {
+            throw std::runtime_error("material '" + contentPath + "': unknown key '" + key + "'");
+        }
+    }
+    return m;
+}
+
+}  // namespace eng

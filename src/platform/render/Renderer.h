@@ -1,0 +1,87 @@
+#pragma once
+// The renderer subsystem: in the frame's render step it draws every enabled camera (shadow map,
+// opaque meshes batched by mesh and material and drawn instanced, the scene depth when a camera
+// asks for it, projectors, then blended meshes back to front, trails, particles and 3D text) and
+// then the UI canvas, into its own framebuffer; windowed runs show that framebuffer in the window.
+// With no-render it draws nothing and touches no GL at all.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/core/Math.h"
+#include "platform/core/Subsystem.h"
+#include "platform/render/RgbaImage.h"
+
+struct SDL_Window;
+
+namespace eng {
+
+class Engine;
+class GraphicsDevice;
+
+/// What the last frame cost the GPU side.
+struct RenderStats {
+    int drawCalls = 0;
+    int meshesDrawn = 0;
+    int culled = 0;
+};
+
+class Renderer : public Subsystem {
+public:
+    static constexpr int kDefaultWidth = 720;
+    static constexpr int kDefaultHeight = 1280;
+
+    /// headless: offscreen even with a display; noRender: no GL at all.
+    Renderer(Engine& engine, bool headless, bool noRender);
+    ~Renderer() override;
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    void onRender(Engine& engine) override;
+    void onSceneLoaded(Engine& engine, const nlohmann::json& settings) override;
+
+    /// Whether frames are drawn (false with no-render or when no GL context could be had).
+    bool drawing() const { return gpu_ != nullptr; }
+    /// Whether there is a window on screen.
+    bool windowed() const;
+    SDL_Window* window() const;
+    /// Size of the picture in pixels (the window's drawable, or the offscreen size).
+    int width() const { return width_; }
+    int height() const { return height_; }
+    /// Offscreen picture size (headless only; a window follows its own size).
+    void setResolution(int width, int height);
+    /// Multisampling of the picture (0 or 1: none; default 4).
+    void setSamples(int samples);
+    /// Window coordinates (y down) to picture pixels (y up), as cameras take them.
+    Vec2 windowToPixels(Vec2 window) const;
+
+    /// The last drawn frame (empty before the first one or without drawing).
+    RgbaImage readPixels() const;
+    /// Writes the last drawn frame as a PNG; false with a log line when it cannot.
+    bool saveScreenshot(const std::string& path);
+    int64_t framesDrawn() const { return framesDrawn_; }
+    const RenderStats& stats() const { return stats_; }
+
+    /// Scene lighting from the scene file's settings ("ambientSkyColor", "ambientGroundColor",
+    /// "fogColor", "fogStart", "fogEnd"); these are the values in force.
+    Color ambientSky{0.62f, 0.68f, 0.78f, 1};
+    Color ambientGround{0.36f, 0.33f, 0.30f, 1};
+    Color fogColor{0.75f, 0.85f, 0.95f, 1};
+    float fogStart = 0;
+    float fogEnd = 0;
+
+private:
+    struct Gpu;
+    Engine& engine_;
+    std::shared_ptr<GraphicsDevice> device_;
+    std::unique_ptr<Gpu> gpu_;
+    int width_ = kDefaultWidth;
+    int height_ = kDefaultHeight;
+    int samples_ = 4;
+    int64_t framesDrawn_ = 0;
+    RenderStats stats_;
+};
+
+}  // namespace eng

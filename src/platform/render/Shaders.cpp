@@ -1,0 +1,192 @@
+#include "platform/render/Shaders.h"
+
+namespace eng::shaders {
+
+const char* const kLitVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vNormal;
+out vec2 vUv;
+out vec3 vWorld;
+out vec4 vShadow;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    vNormal = mat3(model) * aNormal;
+    vUv = aUv;
+    vShadow = uLightViewProj * world;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* const kLitFragment = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+uniform vec4 uColor;
+uniform sampler2D uMainTex;
+uniform int uHasTex;
+uniform int uUnlit;
+uniform float uGloss;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowStrength;
+uniform int uReceiveShadows;
+uniform vec2 uShadowTexel;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+in vec3 vNormal;
+in vec2 vUv;
+in vec3 vWorld;
+in vec4 vShadow;
+out vec4 fragColor;
+
+float shadowAt(vec3 n) {
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float slope = 1.0 - clamp(dot(n, -uLightDir), 0.0, 1.0);
+    p.z -= 0.0015 + 0.004 * slope;
+    float s = 0.0;
+    s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z));
+    return s * 0.25;
+}
+
+void main() {
+    vec4 base = uColor;
+    if (uHasTex == 1) base *= texture(uMainTex, vUv);
+    vec3 color;
+    if (uUnlit == 1) {
+        color = base.rgb;
+    } else {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+        float ndl = max(dot(n, -uLightDir), 0.0);
+        float lit = 1.0;
+        if (uReceiveShadows == 1 && ndl > 0.0) lit = mix(1.0, shadowAt(n), uShadowStrength);
+        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+        vec3 v = normalize(uCameraPos - vWorld);
+        vec3 h = normalize(v - uLightDir);
+        float spec = pow(max(dot(n, h), 0.0), 8.0 + uGloss * 56.0) * uGloss * ndl * lit;
+        color = base.rgb * (ambient + uLightColor * ndl * lit) + uLightColor * spec * 0.6;
+    }
+    if (uFog.y > uFog.x) {
+        float f = clamp((distance(uCameraPos, vWorld) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+        color = mix(color, uFogColor, f);
+    }
+    fragColor = vec4(color, base.a);
+}
+)";
+
+const char* const kDepthVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+uniform mat4 uLightViewProj;
+void main() {
+    gl_Position = uLightViewProj * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0);
+}
+)";
+
+const char* const kDepthFragment = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+const char* const kSpriteVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aRect;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vRect;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vRect = aRect;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+// Modes: 0 colour, 1 colour x texture, 2 colour with the font atlas as alpha, 3 soft round dot,
+// 4 rounded rectangle (vRect: half size in pixels and corner radius; uv: pixel offset from the centre).
+const char* const kSpriteFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D uTex;
+uniform int uMode;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vRect;
+out vec4 fragColor;
+void main() {
+    vec4 c = vColor;
+    if (uMode == 1) {
+        c *= texture(uTex, vUv);
+    } else if (uMode == 2) {
+        float a = texture(uTex, vUv).r;
+        c.a *= a;
+    } else if (uMode == 3) {
+        float d = length(vUv * 2.0 - 1.0);
+        c.a *= 1.0 - smoothstep(0.55, 1.0, d);
+    } else if (uMode == 4) {
+        vec2 q = abs(vUv) - (vRect.xy - vRect.z);
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vRect.z;
+        c.a *= clamp(0.5 - d, 0.0, 1.0);
+    }
+    if (c.a <= 0.002) discard;
+    fragColor = c;
+}
+)";
+
+const char* const kProjectorVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+uniform mat4 uViewProj;
+void main() {
+    gl_Position = uViewProj * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0);
+}
+)";
+
+const char* const kProjectorFragment = R"(#version 300 es
+precision highp float;
+uniform highp sampler2D uDepth;
+uniform mat4 uInvViewProj;
+uniform mat4 uWorldToProjector;
+uniform vec2 uScreen;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / uScreen;
+    float depth = texture(uDepth, uv).r;
+    if (depth >= 1.0) discard;
+    vec4 world = uInvViewProj * vec4(vec3(uv, depth) * 2.0 - 1.0, 1.0);
+    vec3 p = (uWorldToProjector * vec4(world.xyz / world.w, 1.0)).xyz;
+    if (any(greaterThan(abs(p), vec3(1.0)))) discard;
+    float blob = 1.0 - smoothstep(0.35, 1.0, length(p.xy));
+    float a = uColor.a * blob * (1.0 - smoothstep(0.7, 1.0, abs(p.z)));
+    if (a <= 0.002) discard;
+    fragColor = vec4(uColor.rgb, a);
+}
+)";
+
+}  // namespace eng::shaders

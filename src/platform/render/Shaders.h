@@ -1,0 +1,19 @@
+#pragma once
+// GLSL ES 3.00 sources of the renderer's programs (Mesa hands out 3.2 when 3.0 is asked, so the
+// version is pinned in every source).
+namespace eng::shaders {
+
+/// Instanced meshes lit by the directional light with a shadow map; also "Unlit".
+extern const char* const kLitVertex;
+extern const char* const kLitFragment;
+/// Instanced meshes into the shadow map.
+extern const char* const kDepthVertex;
+extern const char* const kDepthFragment;
+/// Coloured, textured triangles: trails, particles, text and the UI.
+extern const char* const kSpriteVertex;
+extern const char* const kSpriteFragment;
+/// A box that projects a soft blob onto the scene depth.
+extern const char* const kProjectorVertex;
+extern const char* const kProjectorFragment;
+
+}  // namespace eng::shaders

@@ -1,0 +1,34 @@
+#pragma once
+// An RGBA8 image used as a texture: loaded from a content PNG (or made in code). The renderer
+// uploads it on first use and frees the GPU copy when the texture goes.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Engine;
+
+class Texture {
+public:
+    int width = 0;
+    int height = 0;
+    /// Rows from the top, four bytes per pixel.
+    std::vector<uint8_t> pixels;
+    /// Bilinear filtering with mipmaps; false gives nearest pixels.
+    bool smooth = true;
+
+    uint64_t version() const { return version_; }
+    void markChanged() { ++version_; }
+
+    /// A one-colour texture (for tests and defaults).
+    static std::shared_ptr<Texture> solid(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
+    /// Asset loader for PNG and JPEG files; throws std::runtime_error.
+    static std::shared_ptr<Texture> load(const std::string& contentPath, Engine& engine);
+
+private:
+    uint64_t version_ = 1;
+};
+
+}  // namespace eng

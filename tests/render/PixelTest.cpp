@@ -1,0 +1,124 @@
+// Offscreen pictures of small fixture scenes, checked pixel by pixel.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/TrailRenderer.h"
+#include "render/RenderFixture.h"
+
+namespace {
+
+using test::colorIs;
+
+float luminance(const eng::Color& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+
+// Image pixel (row from the top) of a world point seen by the main camera.
+std::pair<int, int> pixelOf(eng::Engine& e, const eng::RgbaImage& img, eng::Vec3 world) {
+    eng::Vec3 s = eng::Camera::main(e)->worldToScreenPoint(world);
+    return {static_cast<int>(s.x), img.height - 1 - static_cast<int>(s.y)};
+}
+
+TEST(RenderPixels, OpaqueBlendedAndBehindTheCamera) {
+    test::RenderedScene s("render_scene_basic.json");
+    auto img = s.frame();
+    ASSERT_EQ(img.width, 72);
+    ASSERT_EQ(img.height, 128);
+    // The red wall where the camera looks, the clear colour in the corners.
+    EXPECT_TRUE(colorIs(img, 36, 64, 1, 0, 0));
+    EXPECT_TRUE(colorIs(img, 36, 45, 1, 0, 0));
+    EXPECT_TRUE(colorIs(img, 0, 0, 0, 0, 0.2f));
+    EXPECT_TRUE(colorIs(img, 71, 127, 0, 0, 0.2f));
+    // Half-transparent white glass over the red wall.
+    auto [gx, gy] = pixelOf(*s.engine, img, {1, 0, 4.95f});
+    EXPECT_TRUE(colorIs(img, gx, gy, 1, 0.5f, 0.5f, 0.04f));
+    // The green box behind the camera shows nowhere.
+    int green = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) green += img.at(x, y).g > 0.6f && img.at(x, y).r < 0.5f;
+    EXPECT_EQ(green, 0);
+}
+
+TEST(RenderPixels, MaterialEditsShowAndCopiesStayApart) {
+    test::RenderedScene s("render_scene_basic.json");
+    auto* wall = s.engine->find("Red wall")->getComponent<eng::MeshRenderer>();
+    auto* glass = s.engine->find("Glass")->getComponent<eng::MeshRenderer>();
+    const auto sharedList = wall->sharedMaterials();
+    const eng::Material* shared = &wall->sharedMaterial();
+    // The renderer's own copy changes this renderer only; the shared one stays red.
+    wall->material().setColor({0, 0, 1, 1});
+    EXPECT_NE(&wall->material(), shared);
+    EXPECT_EQ(&wall->material(), &wall->material()) << "a second access must not copy again";
+    EXPECT_EQ(shared->color(), (eng::Color{1, 0, 0, 1}));
+    // Writing the list swaps what is drawn: the glass gets the wall's shared red material.
+    glass->setMaterials(sharedList);
+    auto img = s.frame();
+    EXPECT_TRUE(colorIs(img, 36, 64, 0, 0, 1));
+    auto [gx, gy] = pixelOf(*s.engine, img, {1, 0, 4.95f});
+    EXPECT_TRUE(colorIs(img, gx, gy, 1, 0, 0));
+}
+
+TEST(RenderPixels, DirectionalLightCastsShadow) {
+    test::RenderedScene s("render_scene_shadow.json", 144, 256);
+    auto img = s.frame();
+    // The light comes from -x above, so the box's shadow falls on +x of it.
+    auto [sx, sy] = pixelOf(*s.engine, img, {1.4f, 0, 0});
+    auto [lx, ly] = pixelOf(*s.engine, img, {-1.4f, 0, 0});
+    float shadowed = luminance(img.at(sx, sy)), lit = luminance(img.at(lx, ly));
+    EXPECT_GT(lit, 0.5f);
+    EXPECT_LT(shadowed, lit * 0.6f) << "shadowed " << shadowed << " lit " << lit;
+}
+
+TEST(RenderPixels, UiFillAndText) {
+    test::RenderedScene s("render_scene_ui.json", 144, 256);
+    auto img = s.frame();
+    // The bar fills the canvas width at mid height; fill 0.5 shows its left half only.
+    const int y = 128;
+    for (float f : {0.02f, 0.25f, 0.45f}) EXPECT_TRUE(colorIs(img, static_cast<int>(f * 144), y, 1, 1, 1)) << f;
+    for (float f : {0.55f, 0.75f, 0.98f}) EXPECT_TRUE(colorIs(img, static_cast<int>(f * 144), y, 0, 0, 0)) << f;
+    // Yellow glyph pixels inside the label's rect and none far from it.
+    int inside = 0, outside = 0;
+    for (int py = 0; py < img.height; ++py)
+        for (int px = 0; px < img.width; ++px) {
+            eng::Color c = img.at(px, py);
+            bool yellow = c.r > 0.8f && c.g > 0.8f && c.b < 0.3f;
+            bool inLabel = py > 256 * 0.2f - 20 && py < 256 * 0.2f + 20;
+            (inLabel ? inside : outside) += yellow;
+        }
+    EXPECT_GT(inside, 60);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST(RenderPixels, TrailTextAndParticles) {
+    test::RenderedScene s("render_scene_effects.json");
+    auto& runner = s.engine->find("Runner")->transform();
+    for (int i = 0; i <= 40; ++i) {
+        runner.setPosition({-2 + 0.1f * static_cast<float>(i), 0, 8});
+        s.engine->frame(1.0 / 60);
+    }
+    auto img = s.renderer->readPixels();
+    auto count = [&](auto pred, int y0, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < img.width; ++x) n += pred(img.at(x, y));
+        return n;
+    };
+    auto cyan = [](eng::Color c) { return c.g > 0.8f && c.b > 0.8f && c.r < 0.2f; };
+    auto white = [](eng::Color c) { return c.r > 0.8f && c.g > 0.8f && c.b > 0.8f; };
+    auto orange = [](eng::Color c) { return c.r > 0.8f && c.g > 0.3f && c.g < 0.7f && c.b < 0.2f; };
+    auto [tx, ty] = pixelOf(*s.engine, img, {0, 2.5f, 8});
+    auto [px, py] = pixelOf(*s.engine, img, {0, -2.5f, 8});
+    (void)tx;
+    (void)px;
+    EXPECT_GT(count(cyan, 60, 68), 40) << "the trail along the runner's path";
+    EXPECT_GT(count(white, ty - 10, ty + 10), 10) << "the 3D text";
+    EXPECT_GT(count(orange, py - 6, py + 6), 10) << "the particles";
+    EXPECT_EQ(count(cyan, 0, 50) + count(cyan, 78, 128), 0);
+    // A disabled trail draws nothing.
+    s.engine->find("Runner")->getComponent<eng::TrailRenderer>()->setEnabled(false);
+    img = s.frame();
+    EXPECT_EQ(count(cyan, 0, 128), 0);
+}
+
+}  // namespace
