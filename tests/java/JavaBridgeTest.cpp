@@ -20,6 +20,7 @@ protected:
         eng::installJava(*engine);
         ASSERT_TRUE(JavaRuntime::instance().available()) << "the build's JVM and classes must start";
         JavaClass("org.racegame.haptics.VibrationPlugin").callStatic("clearCalls");
+        JavaRuntime::instance().takeDesktopLines();
         capture = std::make_unique<eng::LogCapture>(engine->log());
     }
     void TearDown() override { EXPECT_FALSE(JavaRuntime::instance().exceptionPending()); }

@@ -37,6 +37,7 @@ protected:
         AndroidVibrationPlugin::_pluginObject = {};
         AndroidVibrationPlugin::_activityContext = {};
         eng::JavaClass(AndroidVibrationPlugin::pluginName).callStatic("clearCalls");
+        eng::JavaRuntime::instance().takeDesktopLines();
     }
 
     static Calls pluginCalls() {
