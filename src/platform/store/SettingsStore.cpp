@@ -45,7 +45,7 @@ SettingsStore::SettingsStore(const std::string& dataDir, Log& log, int busyTimeo
     open(dataDir);
 }
 
-SettingsStore::~SettingsStore() { sqlite3_close(db_); }
+SettingsStore::~SettingsStore() { sqlite3_close_v2(db_); }
 
 void SettingsStore::open(const std::string& dataDir) {
     if (dataDir.empty()) {
@@ -86,13 +86,13 @@ void SettingsStore::open(const std::string& dataDir) {
 
 bool SettingsStore::openFile(std::string& why, bool& locked) {
     locked = false;
-    sqlite3_close(db_);
+    sqlite3_close_v2(db_);
     db_ = nullptr;
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     auto fail = [&](int code, std::string msg) {
         why = std::move(msg);
         locked = isLockError(code);
-        sqlite3_close(db_);
+        sqlite3_close_v2(db_);
         db_ = nullptr;
         return false;
     };
@@ -157,7 +157,7 @@ bool SettingsStore::openFile(std::string& why, bool& locked) {
 }
 
 void SettingsStore::openMemory() {
-    sqlite3_close(db_);
+    sqlite3_close_v2(db_);
     db_ = nullptr;
     inMemory_ = true;
     if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
@@ -166,7 +166,7 @@ void SettingsStore::openMemory() {
 }
 
 std::string SettingsStore::moveAside() {
-    sqlite3_close(db_);
+    sqlite3_close_v2(db_);
     db_ = nullptr;
     namespace fs = std::filesystem;
     std::error_code ec;
