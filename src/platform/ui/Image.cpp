@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/NamedEnum.h"
+
 namespace eng {
+
+void FieldTraits<FillOrigin>::read(const Json& j, FillOrigin& v, LoadContext&) { readNamedEnum(j, v, {"Left", "Right"}); }
 
 float Image::fillAmount() const { return std::isnan(fill_) ? 0.0f : std::clamp(fill_, 0.0f, 1.0f); }
 

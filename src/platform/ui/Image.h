@@ -12,6 +12,13 @@ namespace eng {
 /// Which edge a partly filled image grows from.
 enum class FillOrigin { Left = 0, Right = 1 };
 
+/// Reads from content as 0/1 or "Left"/"Right".
+template <>
+struct FieldTraits<FillOrigin> {
+    static void read(const Json& j, FillOrigin& v, LoadContext& ctx);
+    static void copy(const FillOrigin& s, FillOrigin& d, const CopyContext&) { d = s; }
+};
+
 class Image : public Component {
 public:
     /// Colour (the texture is multiplied by it).

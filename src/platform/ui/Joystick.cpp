@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/NamedEnum.h"
 #include "platform/ui/UiRect.h"
 
 namespace eng {
+
+void FieldTraits<JoystickMode>::read(const Json& j, JoystickMode& v, LoadContext&) {
+    readNamedEnum(j, v, {"Fixed", "Floating"});
+}
 
 void Joystick::onCreate() {
     if (UiRect* bg = background.tryGet()) backgroundHome_ = bg->anchoredPosition;

@@ -20,6 +20,13 @@ class UiRect;
 
 enum class JoystickMode { Fixed = 0, Floating = 1 };
 
+/// Reads from content as 0/1 or "Fixed"/"Floating".
+template <>
+struct FieldTraits<JoystickMode> {
+    static void read(const Json& j, JoystickMode& v, LoadContext& ctx);
+    static void copy(const JoystickMode& s, JoystickMode& d, const CopyContext&) { d = s; }
+};
+
 class Joystick : public UiInteractive {
 public:
     JoystickMode mode = JoystickMode::Fixed;
