@@ -1,0 +1,14 @@
+#include "camera/CameraTypes.h"
+
+#include "camera/MultiplayerTargetCamera.h"
+#include "camera/PresentationTypes.h"
+#include "platform/reflect/TypeRegistry.h"
+
+namespace game {
+
+void registerCameraTypes(eng::TypeRegistry& registry) {
+    registry.add<MultiplayerTargetCamera>("MultiplayerTargetCamera");
+    registerPresentationTypes(registry);
+}
+
+}  // namespace game
