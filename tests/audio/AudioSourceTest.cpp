@@ -2,6 +2,7 @@
 // the silent driver and with the mixer open on SDL's dummy device.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/audio/AudioClip.h"
@@ -26,6 +27,7 @@ struct AudioScene {
 
     explicit AudioScene(eng::AudioOutput output, const std::string& dir = test::fixturesDir())
         : engine(test::makeEngine(dir)) {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);  // the mixer case needs no sound card
         eng::registerAudioTypes(engine->types());
         input = &eng::installInput(*engine, true);
         audio = &eng::installAudio(*engine, output);
@@ -56,7 +58,7 @@ TEST(AudioClip, KnowsItsLengthAndRejectsWhatIsNotWav) {
     EXPECT_EQ(clip->channels(), 1);
     EXPECT_EQ(&*clip, &*e->assets().load<eng::AudioClip>("audio_beep_half_second.wav"));  // loaded once
 
-    for (const std::string bytes : {std::string(), std::string("RIFF\x10\0\0\0WAVEjunk", 16), std::string(200, 'x')}) {
+    for (const std::string& bytes : {std::string(), std::string("RIFF\x10\0\0\0WAVEjunk", 16), std::string(200, 'x')}) {
         try {
             eng::AudioClip::fromWav(bytes, "bad.wav");
             ADD_FAILURE() << "accepted " << bytes.size() << " bytes";
