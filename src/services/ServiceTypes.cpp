@@ -1,0 +1,16 @@
+#include "services/ServiceTypes.h"
+
+#include "platform/reflect/TypeRegistry.h"
+#include "services/AnalyticsStarter.h"
+#include "services/Facbook_Plugin.h"
+#include "services/MainMenu.h"
+
+namespace game {
+
+void registerServiceTypes(eng::TypeRegistry& registry) {
+    registry.add<MainMenu>("MainMenu");
+    registry.add<Facbook_Plugin>("Facbook_Plugin");
+    registry.add<AnalyticsStarter>("AnalyticsStarter");
+}
+
+}  // namespace game
