@@ -21,8 +21,10 @@ public:
     struct promise_type {
         promise_type() = default;
         /// Member coroutines of components remember their object, so they never resume into it once dead.
+        /// (A lambda's closure is still incomplete here and is never a component: it is skipped
+        /// before the base test, which would be ill-formed for it.)
         template <class C, class... A>
-            requires std::derived_from<std::remove_cvref_t<C>, Component>
+            requires(requires { sizeof(std::remove_cvref_t<C>); } && std::derived_from<std::remove_cvref_t<C>, Component>)
         explicit promise_type(C& self, A&&...) : bodyOwner(refWeak(&self)), hasBodyOwner(true) {}
 
         Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
