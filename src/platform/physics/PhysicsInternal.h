@@ -1,0 +1,186 @@
+#pragma once
+// Simulation data behind the physics components; used only by the physics library's sources.
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/core/Math.h"
+#include "platform/physics/PhysicsTypes.h"
+
+namespace eng {
+
+class Collider;
+class RigidBody;
+class Joint;
+
+inline btVector3 toBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform toBt(const Vec3& p, const Quat& r) { return btTransform(toBt(r), toBt(p)); }
+
+/// Bits kept in each collision object's user index, read by the pair filter.
+enum ObjectFlags : int { kHasBody = 1, kDynamic = 2, kTrigger = 4 };
+
+/// What a collision object stands for: one collider (static or trigger) or one body.
+struct ObjectOwner {
+    Collider* collider = nullptr;
+    RigidBody* body = nullptr;
+};
+
+struct ColliderState {
+    std::unique_ptr<btCollisionShape> shape;
+    Vec3 shapeScale{1.0f};
+    /// Own collision object for static colliders and triggers; solids of a body live in its shape.
+    std::unique_ptr<btCollisionObject> object;
+    ObjectOwner owner;
+    /// The body this collider is attached to, or nullptr.
+    RigidBody* body = nullptr;
+    /// Pose relative to the body's object frame (attached colliders), centre included.
+    btTransform toBodyObject = btTransform::getIdentity();
+    uint64_t stamp = 0;
+    int layer = 0;
+    bool trigger = false;
+    /// Index in the world's pending list, or -1.
+    int pendingIndex = -1;
+    /// Index in the world's standalone list, or -1.
+    int standaloneIndex = -1;
+    /// Values the shape was built from (to notice edits).
+    Vec3 builtCenter{0.0f};
+    Vec3 builtExtents{0.0f};
+};
+
+struct BodyState {
+    std::unique_ptr<btRigidBody> rb;
+    std::unique_ptr<btCollisionShape> ownShape;  // compound or empty placeholder
+    btCollisionShape* shape = nullptr;           // what the body uses
+    ObjectOwner owner;
+    std::vector<Collider*> solids;    // in compound child order
+    std::vector<Collider*> triggers;  // attached triggers (own objects)
+    std::vector<Joint*> joints;       // joints that use this body (either side)
+    Vec3 com{0.0f};                   // centre of mass in the object's frame (unrotated, scaled)
+    uint64_t stamp = 0;
+    int id = 0;
+    int layer = 0;
+    int depth = 0;
+    int listIndex = -1;   // index in world bodies
+    int depthIndex = -1;  // index in its depth bucket
+    int pendingIndex = -1;
+    bool inWorld = false;
+    bool shapeDirty = true;
+    // Values applied to the simulation (to notice field edits).
+    float mass = -1, drag = -1, angularDrag = -1;
+    bool useGravity = true, kinematic = false;
+    RigidbodyConstraints constraints = RigidbodyConstraints::None;
+    CollisionDetectionMode ccd = CollisionDetectionMode::Discrete;
+    uint32_t groupBits = 0;
+    // Kinematic motion over the substeps of one step.
+    bool kinMoving = false;
+    btTransform kinStart = btTransform::getIdentity();
+    btTransform kinTarget = btTransform::getIdentity();
+    // Forces to apply in every substep of the next step.
+    btVector3 force{0, 0, 0}, torque{0, 0, 0};
+    bool hasForce = false;
+    // Velocities before the solver of the current substep.
+    btVector3 preLin{0, 0, 0}, preAng{0, 0, 0};
+};
+
+}  // namespace eng
+
+#include <unordered_map>
+
+#include "platform/core/Ref.h"
+#include "platform/physics/Contact.h"
+#include "platform/physics/PhysicsWorld.h"
+
+namespace eng {
+
+/// Key of a pair of colliders (creation indices, smaller first).
+struct PairKey {
+    uint64_t a = 0, b = 0;
+    bool operator==(const PairKey&) const = default;
+};
+struct PairKeyHash {
+    size_t operator()(const PairKey& k) const noexcept { return std::hash<uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b); }
+};
+
+/// Decides which collision objects may pair: the layer matrix, never two parts of one body, and
+/// static or kinematic objects only against dynamic ones (triggers against anything with a body).
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+struct PhysicsWorld::Impl {
+    explicit Impl(PhysicsWorld& self);
+    ~Impl();
+
+    PhysicsWorld& self;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+    btVector3 gravity{0, -9.81f, 0};
+
+    std::vector<RigidBody*> bodies;
+    std::vector<std::vector<RigidBody*>> byDepth;
+    std::vector<Collider*> standalone;
+    std::vector<Collider*> pendingColliders;
+    std::vector<RigidBody*> pendingBodies;
+    std::vector<Joint*> pendingJoints;
+    std::vector<Joint*> joints;
+    std::vector<RigidBody*> movingKinematic;
+    int nextBodyId = 1;
+    bool filterDirty = false;
+
+    // Contact pairs: touching at the end of the previous step, and in this step.
+    std::unordered_set<PairKey, PairKeyHash> prevPairs, curPairs;
+    struct Began {
+        Ref<Collider> a, b;
+        Vec3 relVelB{0.0f};  // velocity of b minus velocity of a
+        std::vector<ContactPoint> points;  // normals from b towards a
+        bool trigger = false;
+    };
+    std::vector<Began> began;
+
+    // Membership
+    void bodyEnabled(RigidBody& b);
+    void bodyDisabled(RigidBody& b);
+    void colliderEnabled(Collider& c);
+    void colliderDisabled(Collider& c);
+    void jointEnabled(Joint& j);
+    void jointDisabled(Joint& j);
+    void markBodyDirty(RigidBody& b);
+    void flush();
+
+    // Helpers
+    void detachCollider(Collider& c);
+    void attachCollider(Collider& c);
+    void rebuildBody(RigidBody& b);
+    void applyProperties(RigidBody& b, bool forceReadd);
+    void addBodyToWorld(RigidBody& b);
+    void removeBodyFromWorld(RigidBody& b);
+    void addStandalone(Collider& c);
+    void removeStandalone(Collider& c);
+    void placeStandalone(Collider& c);
+    void placeAttachedTriggers(RigidBody& b);
+    bool makeJoint(Joint& j);
+    void breakJoint(Joint& j);
+    void refreshFilters();
+    uint32_t maskFor(uint32_t groupBits) const;
+    Collider* colliderOf(const btCollisionObject* o, int childIndex) const;
+    btTransform objectFrame(RigidBody& b) const;
+
+    // Step
+    void step(double fixedDt);
+    void scanContacts();
+    void writeBack();
+    void deliver();
+    float rayLength(const btVector3& from, float maxDistance);
+};
+
+}  // namespace eng

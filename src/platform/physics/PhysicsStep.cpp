@@ -1,0 +1,262 @@
+// The world's fixed step: sync code-written transforms in, substeps, contact collection, pose
+// write-back and event delivery.
+#include <algorithm>
+#include <cmath>
+
+#include <LinearMath/btTransformUtil.h>
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Contact.h"
+#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/RigidBody.h"
+
+namespace eng {
+
+namespace {
+constexpr btScalar kTouchDistance = 0.005f;
+
+RigidBody* bodyOf(const btCollisionObject* o) {
+    auto* owner = static_cast<const ObjectOwner*>(o->getUserPointer());
+    if (!owner) return nullptr;
+    if (owner->body) return owner->body;
+    return owner->collider && owner->collider->state() ? owner->collider->state()->body : nullptr;
+}
+
+btVector3 preVelocityAt(const btCollisionObject* o, const btVector3& p) {
+    RigidBody* b = bodyOf(o);
+    if (!b || !b->state() || !b->state()->rb) return {0, 0, 0};
+    const BodyState& s = *b->state();
+    return s.preLin + s.preAng.cross(p - s.rb->getCenterOfMassPosition());
+}
+}  // namespace
+
+Collider* PhysicsWorld::Impl::colliderOf(const btCollisionObject* o, int childIndex) const {
+    auto* owner = static_cast<const ObjectOwner*>(o->getUserPointer());
+    if (!owner) return nullptr;
+    if (owner->collider) return owner->collider;
+    if (!owner->body || !owner->body->state()) return nullptr;
+    const auto& solids = owner->body->state()->solids;
+    if (solids.size() == 1) return solids[0];
+    if (childIndex >= 0 && static_cast<size_t>(childIndex) < solids.size()) return solids[static_cast<size_t>(childIndex)];
+    return nullptr;
+}
+
+void PhysicsWorld::Impl::step(double fixedDt) {
+    flush();
+    const int n = std::max(1, static_cast<int>(std::ceil(fixedDt * self.substepRate_ - 1e-6)));
+    const btScalar h = static_cast<btScalar>(fixedDt / n);
+    const btTransform identity = btTransform::getIdentity();
+
+    movingKinematic.clear();
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        RigidBody* b = bodies[i];
+        BodyState& s = *b->state_;
+        btRigidBody& rb = *s.rb;
+        if (s.mass != b->mass || s.kinematic != b->isKinematic || s.constraints != b->constraints ||
+            s.useGravity != b->useGravity || s.drag != b->drag || s.angularDrag != b->angularDrag ||
+            s.ccd != b->collisionDetectionMode)
+            applyProperties(*b, false);
+        if (b->gameObject().layer() != s.layer) {
+            s.layer = b->gameObject().layer();
+            s.groupBits |= 1u << s.layer;
+            applyProperties(*b, true);
+        }
+        const Transform& t = b->transform();
+        if (t.changeStamp() != s.stamp) {
+            s.stamp = t.changeStamp();
+            const btTransform target = toBt(t.position(), t.rotation()) * btTransform(btQuaternion::getIdentity(), toBt(s.com));
+            if (s.kinematic) {
+                s.kinStart = rb.getWorldTransform();
+                s.kinTarget = target;
+                btTransformUtil::calculateVelocity(s.kinStart, target, static_cast<btScalar>(fixedDt), s.preLin, s.preAng);
+                movingKinematic.push_back(b);
+                rb.activate(true);
+            } else {
+                // Code moved a dynamic body: teleport it, keeping its velocity.
+                rb.setWorldTransform(target);
+                rb.setInterpolationWorldTransform(target);
+                rb.activate(true);
+                placeAttachedTriggers(*b);
+            }
+        } else if (s.kinematic) {
+            s.preLin.setZero();
+            s.preAng.setZero();
+        }
+    }
+    for (size_t i = 0; i < standalone.size(); ++i) {
+        Collider* c = standalone[i];
+        ColliderState& cs = *c->state_;
+        if (cs.body) continue;
+        if (c->gameObject().layer() != cs.layer) {
+            cs.layer = c->gameObject().layer();
+            removeStandalone(*c);
+            addStandalone(*c);
+            --i;  // the list changed order under us; re-check this slot
+            continue;
+        }
+        if (c->transform().changeStamp() != cs.stamp) {
+            cs.stamp = c->transform().changeStamp();
+            placeStandalone(*c);
+        }
+    }
+    (void)identity;
+
+    for (int sub = 1; sub <= n; ++sub) {
+        const btScalar f = static_cast<btScalar>(sub) / static_cast<btScalar>(n);
+        for (RigidBody* b : movingKinematic) {
+            BodyState& s = *b->state_;
+            btTransform t;
+            t.setOrigin(s.kinStart.getOrigin().lerp(s.kinTarget.getOrigin(), f));
+            t.setRotation(s.kinStart.getRotation().slerp(s.kinTarget.getRotation(), f));
+            s.rb->setWorldTransform(sub == n ? s.kinTarget : t);
+            if (!s.triggers.empty()) placeAttachedTriggers(*b);
+        }
+        for (RigidBody* b : bodies) {
+            BodyState& s = *b->state_;
+            if (s.kinematic) continue;
+            btRigidBody& rb = *s.rb;
+            if (s.hasForce) {
+                rb.activate(true);
+                rb.applyCentralForce(s.force);
+                rb.applyTorque(s.torque);
+            }
+            if (!rb.isActive()) continue;
+            s.preLin = rb.getLinearVelocity();
+            s.preAng = rb.getAngularVelocity();
+        }
+        world.stepSimulation(h, 0, h);
+        for (RigidBody* b : bodies) {
+            BodyState& s = *b->state_;
+            if (!s.triggers.empty() && !s.kinematic && s.rb->isActive()) placeAttachedTriggers(*b);
+        }
+        scanContacts();
+    }
+    for (RigidBody* b : bodies) {
+        BodyState& s = *b->state_;
+        if (s.hasForce) {
+            s.force.setZero();
+            s.torque.setZero();
+            s.hasForce = false;
+        }
+    }
+    writeBack();
+    prevPairs.swap(curPairs);
+    curPairs.clear();
+    deliver();
+}
+
+void PhysicsWorld::Impl::scanContacts() {
+    const int count = dispatcher.getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        const int np = m->getNumContacts();
+        if (np == 0) continue;
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        PairKey last{};
+        int record = -1;
+        for (int p = 0; p < np; ++p) {
+            const btManifoldPoint& pt = m->getContactPoint(p);
+            if (pt.getDistance() > kTouchDistance) continue;
+            Collider* c0 = colliderOf(o0, pt.m_index0);
+            Collider* c1 = colliderOf(o1, pt.m_index1);
+            if (!c0 || !c1 || c0 == c1) continue;
+            const uint64_t i0 = c0->creationIndex(), i1 = c1->creationIndex();
+            const PairKey key = i0 < i1 ? PairKey{i0, i1} : PairKey{i1, i0};
+            ContactPoint cp{toVec(pt.getPositionWorldOnB()), toVec(pt.m_normalWorldOnB), pt.getDistance()};
+            if (key == last) {
+                if (record >= 0) began[static_cast<size_t>(record)].points.push_back(cp);
+                continue;
+            }
+            last = key;
+            record = -1;
+            if (!curPairs.insert(key).second || prevPairs.count(key)) continue;
+            Began r;
+            r.a = c0;
+            r.b = c1;
+            r.trigger = c0->state_->trigger || c1->state_->trigger;
+            const btVector3 at = pt.getPositionWorldOnB();
+            r.relVelB = toVec(preVelocityAt(o1, at) - preVelocityAt(o0, at));
+            r.points.push_back(cp);
+            record = static_cast<int>(began.size());
+            began.push_back(std::move(r));
+        }
+    }
+}
+
+void PhysicsWorld::Impl::writeBack() {
+    // Parents first: a child's world pose is stored relative to its parent.
+    for (auto& bucket : byDepth)
+        for (RigidBody* b : bucket) {
+            BodyState& s = *b->state_;
+            if (s.kinematic) continue;
+            Transform& t = b->transform();
+            if (!s.rb->isActive() && t.changeStamp() == s.stamp) continue;
+            const btTransform& w = s.rb->getWorldTransform();
+            const Quat r = glm::normalize(toQuat(w.getRotation()));
+            t.setPositionAndRotation(toVec(w.getOrigin()) - r * s.com, r);
+            s.stamp = t.changeStamp();
+        }
+}
+
+namespace {
+
+template <class F>
+void toReceivers(Engine& engine, Collider& self, Component::Hook hook, const char* name, F&& call) {
+    GameObject& own = self.gameObject();
+    RigidBody* body = self.attachedRigidbody();
+    GameObject* objects[2] = {&own, body && &body->gameObject() != &own ? &body->gameObject() : nullptr};
+    for (GameObject* o : objects) {
+        if (!o || o->destroyed()) continue;
+        auto comps = o->components();  // a receiver may add or remove components
+        for (const auto& c : comps) {
+            if (!c->handles(hook) || c->destroyed() || !c->isActiveAndEnabled()) continue;
+            if (!call(*c, true)) return;
+            engine.dispatch(*c, name, [&] { call(*c, false); });
+        }
+    }
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::deliver() {
+    if (began.empty()) return;
+    auto list = std::move(began);
+    began.clear();
+    Engine& engine = self.engine();
+    for (auto& r : list) {
+        for (int side = 0; side < 2; ++side) {
+            const Ref<Collider>& me = side == 0 ? r.a : r.b;
+            const Ref<Collider>& other = side == 0 ? r.b : r.a;
+            Collider* mine = me.tryGet();
+            Collider* theirs = other.tryGet();
+            if (!mine || !theirs) break;
+            if (r.trigger) {
+                toReceivers(engine, *mine, Component::kTriggerEnter, "onTriggerEnter", [&](Component& c, bool check) {
+                    if (check) return me.alive() && other.alive();
+                    c.onTriggerEnter(other.get());
+                    return true;
+                });
+            } else {
+                Contact contact;
+                contact.collider = theirs;
+                contact.rigidbody = theirs->attachedRigidbody();
+                contact.gameObject = contact.rigidbody ? &contact.rigidbody->gameObject() : &theirs->gameObject();
+                contact.thisCollider = mine;
+                const float sign = side == 0 ? 1.0f : -1.0f;
+                contact.relativeVelocity = r.relVelB * sign;
+                contact.contacts = r.points;
+                for (auto& p : contact.contacts) p.normal *= sign;
+                toReceivers(engine, *mine, Component::kContactBegin, "onContactBegin", [&](Component& c, bool check) {
+                    if (check) return me.alive() && other.alive();
+                    c.onContactBegin(contact);
+                    return true;
+                });
+            }
+        }
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,626 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Joint.h"
+#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/RigidBody.h"
+
+namespace eng {
+
+namespace {
+
+// Points closer than this count as touching (Bullet keeps points a little apart, too).
+constexpr btScalar kTouchDistance = 0.005f;
+
+template <class T>
+void swapRemove(std::vector<T*>& v, int& index, auto&& indexOf) {
+    if (index < 0) return;
+    const size_t i = static_cast<size_t>(index);
+    if (i + 1 != v.size()) {
+        v[i] = v.back();
+        indexOf(*v[i]) = index;
+    }
+    v.pop_back();
+    index = -1;
+}
+
+int depthOf(const Transform& t) {
+    int d = 0;
+    for (const Transform* p = t.parent(); p; p = p->parent()) ++d;
+    return d;
+}
+
+btVector3 factorFor(RigidbodyConstraints c, RigidbodyConstraints x, RigidbodyConstraints y, RigidbodyConstraints z) {
+    return {hasAll(c, x) ? 0.0f : 1.0f, hasAll(c, y) ? 0.0f : 1.0f, hasAll(c, z) ? 0.0f : 1.0f};
+}
+
+float dampingFor(float drag) { return std::clamp(1.0f - std::exp(-std::max(drag, 0.0f)), 0.0f, 1.0f); }
+
+}  // namespace
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+        return false;
+    auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    if (o0->getUserIndex2() != 0 && o0->getUserIndex2() == o1->getUserIndex2()) return false;
+    const int f = o0->getUserIndex() | o1->getUserIndex();
+    if (f & kTrigger) return (f & kHasBody) != 0;
+    return (f & kDynamic) != 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>(*this)) {
+    std::fill(std::begin(layerMatrix_), std::end(layerMatrix_), 0xFFFFFFFFu);
+}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld::Impl::Impl(PhysicsWorld& s) : self(s) {
+    world.getPairCache()->setOverlapFilterCallback(&filter);
+    world.setGravity(gravity);
+    // Only moving objects need their bounds refreshed; static ones are refreshed when code moves them.
+    world.setForceUpdateAllAabbs(false);
+}
+
+PhysicsWorld::Impl::~Impl() {
+    // Components may outlive the world (templates); cut them loose before Bullet goes away.
+    for (Joint* j : joints) {
+        if (j->constraint_) world.removeConstraint(j->constraint_.get());
+        j->constraint_.reset();
+        j->world_ = nullptr;
+    }
+    for (Joint* j : pendingJoints) j->world_ = nullptr;
+    for (Collider* c : standalone) {
+        world.removeCollisionObject(c->state_->object.get());
+        c->world_ = nullptr;
+        c->state_.reset();
+    }
+    for (RigidBody* b : bodies) {
+        for (Collider* c : b->state_->solids) {
+            c->world_ = nullptr;
+            c->state_.reset();
+        }
+        for (Collider* c : b->state_->triggers) {
+            world.removeCollisionObject(c->state_->object.get());
+            c->world_ = nullptr;
+            c->state_.reset();
+        }
+        if (b->state_->inWorld) world.removeRigidBody(b->state_->rb.get());
+        b->world_ = nullptr;
+        b->state_.reset();
+    }
+    for (Collider* c : pendingColliders) {
+        c->world_ = nullptr;
+        c->state_.reset();
+    }
+    for (RigidBody* b : pendingBodies) {
+        if (b->state_ && b->state_->inWorld) world.removeRigidBody(b->state_->rb.get());
+        b->world_ = nullptr;
+        b->state_.reset();
+    }
+}
+
+Vec3 PhysicsWorld::gravity() const { return toVec(impl_->gravity); }
+
+void PhysicsWorld::setGravity(const Vec3& g) {
+    impl_->gravity = toBt(g);
+    impl_->world.setGravity(impl_->gravity);
+    for (RigidBody* b : impl_->bodies) {
+        auto& s = *b->state_;
+        if (s.rb) s.rb->setGravity(s.useGravity ? impl_->gravity : btVector3(0, 0, 0));
+    }
+}
+
+void PhysicsWorld::setSubstepRate(double hz) { substepRate_ = std::max(hz, 1.0); }
+
+void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return;
+    auto set = [&](int x, int y) {
+        if (ignore) layerMatrix_[x] &= ~(1u << y);
+        else layerMatrix_[x] |= (1u << y);
+    };
+    set(a, b);
+    set(b, a);
+    impl_->filterDirty = true;
+}
+
+bool PhysicsWorld::getIgnoreLayerCollision(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return (layerMatrix_[a] & (1u << b)) == 0;
+}
+
+uint32_t PhysicsWorld::layerCollisionMask(int layer) const { return layer >= 0 && layer < 32 ? layerMatrix_[layer] : 0; }
+
+uint32_t PhysicsWorld::Impl::maskFor(uint32_t groupBits) const {
+    uint32_t m = 0;
+    for (int l = 0; l < 32; ++l)
+        if (groupBits & (1u << l)) m |= self.layerMatrix_[l];
+    return m;
+}
+
+void PhysicsWorld::flush() { impl_->flush(); }
+
+int PhysicsWorld::collisionObjectCount() const { return impl_->world.getNumCollisionObjects(); }
+
+void PhysicsWorld::onPhysicsStep(Engine&, double fixedDt) { impl_->step(fixedDt); }
+
+void PhysicsWorld::onComponentRemoved(Component& c) {
+    // onDisable already took the component out; this is the last chance before it is freed.
+    if (auto* col = dynamic_cast<Collider*>(&c); col && col->world_ == this) impl_->colliderDisabled(*col);
+    else if (auto* rb = dynamic_cast<RigidBody*>(&c); rb && rb->world_ == this) impl_->bodyDisabled(*rb);
+    else if (auto* j = dynamic_cast<Joint*>(&c); j && j->world_ == this) impl_->jointDisabled(*j);
+}
+
+void PhysicsWorld::onSceneLoaded(Engine&, const nlohmann::json& settings) {
+    if (!settings.is_object()) return;
+    auto it = settings.find("physics");
+    if (it == settings.end() || !it->is_object()) return;
+    const auto& p = *it;
+    if (auto g = p.find("gravity"); g != p.end() && g->is_array() && g->size() == 3)
+        setGravity({(*g)[0].get<float>(), (*g)[1].get<float>(), (*g)[2].get<float>()});
+    if (auto q = p.find("queriesHitTriggers"); q != p.end() && q->is_boolean()) queriesHitTriggers = q->get<bool>();
+    if (auto ig = p.find("ignoreLayerCollisions"); ig != p.end() && ig->is_array())
+        for (const auto& pair : *ig)
+            if (pair.is_array() && pair.size() == 2 && pair[0].is_number_integer() && pair[1].is_number_integer())
+                ignoreLayerCollision(pair[0].get<int>(), pair[1].get<int>());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Membership
+
+void PhysicsWorld::Impl::bodyEnabled(RigidBody& b) {
+    if (!b.state_) b.state_ = std::make_unique<BodyState>();
+    b.world_ = &self;
+    auto& s = *b.state_;
+    s.owner.body = &b;
+    s.id = nextBodyId++;
+    markBodyDirty(b);
+    // Colliders below this body (up to nested bodies) now belong to it.
+    for (Collider* c : b.gameObject().getComponentsInChildren<Collider>()) {
+        if (c->world_ != &self || !c->state_) continue;
+        if (c->state_->pendingIndex >= 0) continue;
+        detachCollider(*c);
+        c->state_->pendingIndex = static_cast<int>(pendingColliders.size());
+        pendingColliders.push_back(c);
+    }
+}
+
+void PhysicsWorld::Impl::markBodyDirty(RigidBody& b) {
+    auto& s = *b.state_;
+    s.shapeDirty = true;
+    if (s.pendingIndex < 0) {
+        s.pendingIndex = static_cast<int>(pendingBodies.size());
+        pendingBodies.push_back(&b);
+    }
+}
+
+void PhysicsWorld::Impl::bodyDisabled(RigidBody& b) {
+    if (!b.state_) {
+        b.world_ = nullptr;
+        return;
+    }
+    auto& s = *b.state_;
+    auto js = s.joints;
+    for (Joint* j : js) {
+        breakJoint(*j);
+        if (j->world_ == &self && std::find(pendingJoints.begin(), pendingJoints.end(), j) == pendingJoints.end())
+            pendingJoints.push_back(j);
+    }
+    auto moved = s.solids;
+    moved.insert(moved.end(), s.triggers.begin(), s.triggers.end());
+    for (Collider* c : moved) {
+        detachCollider(*c);
+        c->state_->pendingIndex = static_cast<int>(pendingColliders.size());
+        pendingColliders.push_back(c);
+    }
+    // Detaching the colliders marked the body dirty; it leaves the pending list last.
+    swapRemove(pendingBodies, s.pendingIndex, [](RigidBody& x) -> int& { return x.state_->pendingIndex; });
+    removeBodyFromWorld(b);
+    std::erase(movingKinematic, &b);
+    b.state_.reset();
+    b.world_ = nullptr;
+}
+
+void PhysicsWorld::Impl::colliderEnabled(Collider& c) {
+    if (!c.state_) c.state_ = std::make_unique<ColliderState>();
+    c.world_ = &self;
+    c.state_->owner.collider = &c;
+    if (c.state_->pendingIndex < 0) {
+        c.state_->pendingIndex = static_cast<int>(pendingColliders.size());
+        pendingColliders.push_back(&c);
+    }
+}
+
+void PhysicsWorld::Impl::colliderDisabled(Collider& c) {
+    if (!c.state_) {
+        c.world_ = nullptr;
+        return;
+    }
+    swapRemove(pendingColliders, c.state_->pendingIndex, [](Collider& x) -> int& { return x.state_->pendingIndex; });
+    detachCollider(c);
+    c.state_.reset();
+    c.world_ = nullptr;
+}
+
+void PhysicsWorld::Impl::jointEnabled(Joint& j) {
+    j.world_ = &self;
+    if (std::find(pendingJoints.begin(), pendingJoints.end(), &j) == pendingJoints.end()) pendingJoints.push_back(&j);
+}
+
+void PhysicsWorld::Impl::jointDisabled(Joint& j) {
+    breakJoint(j);
+    std::erase(pendingJoints, &j);
+    j.world_ = nullptr;
+}
+
+void PhysicsWorld::Impl::detachCollider(Collider& c) {
+    auto& s = *c.state_;
+    if (s.standaloneIndex >= 0) removeStandalone(c);
+    if (RigidBody* b = s.body) {
+        if (b->state_) {
+            auto& bs = *b->state_;
+            if (!s.trigger) {
+                std::erase(bs.solids, &c);
+                markBodyDirty(*b);
+            } else {
+                std::erase(bs.triggers, &c);
+            }
+        }
+        s.body = nullptr;
+    }
+}
+
+void PhysicsWorld::Impl::attachCollider(Collider& c) {
+    auto& s = *c.state_;
+    s.trigger = c.isTrigger;
+    s.layer = c.gameObject().layer();
+    // The nearest active, enabled body on this object or an ancestor.
+    RigidBody* owner = nullptr;
+    for (Transform* t = &c.transform(); t && !owner; t = t->parent())
+        for (const auto& comp : t->gameObject().components())
+            if (auto* rb = dynamic_cast<RigidBody*>(comp.get());
+                rb && rb->world_ == &self && rb->state_ && rb->isActiveAndEnabled()) {
+                owner = rb;
+                break;
+            }
+    const Transform& ct = c.transform();
+    const Vec3 scale = ct.lossyScale();
+    if (!s.shape || s.shapeScale != scale || s.builtCenter != c.center || s.builtExtents != c.localExtents()) {
+        s.shape = c.makeShape(scale);
+        s.shapeScale = scale;
+        s.builtCenter = c.center;
+        s.builtExtents = c.localExtents();
+    }
+    s.shape->setUserPointer(&c);
+    s.body = owner;
+    if (owner) {
+        const Transform& bt = owner->transform();
+        const Quat inv = glm::inverse(bt.rotation());
+        const Vec3 centerWorld = ct.position() + ct.rotation() * (c.center * scale);
+        s.toBodyObject = toBt(inv * (centerWorld - bt.position()), glm::normalize(inv * ct.rotation()));
+        if (!s.trigger) {
+            owner->state_->solids.push_back(&c);
+            markBodyDirty(*owner);
+        } else {
+            owner->state_->triggers.push_back(&c);
+            addStandalone(c);
+        }
+    } else {
+        addStandalone(c);
+    }
+}
+
+void PhysicsWorld::Impl::addStandalone(Collider& c) {
+    auto& s = *c.state_;
+    if (!s.object) s.object = std::make_unique<btCollisionObject>();
+    btCollisionObject& o = *s.object;
+    o.setCollisionShape(s.shape.get());
+    o.setUserPointer(&s.owner);
+    int flags = s.trigger ? kTrigger : 0;
+    int cf = btCollisionObject::CF_STATIC_OBJECT;
+    if (s.body) {
+        auto& bs = *s.body->state_;
+        flags |= kHasBody | (bs.kinematic ? 0 : kDynamic);
+        o.setUserIndex2(bs.id);
+        cf = btCollisionObject::CF_KINEMATIC_OBJECT;
+    } else {
+        o.setUserIndex2(0);
+    }
+    if (s.trigger) cf |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    o.setCollisionFlags(cf);
+    o.setUserIndex(flags);
+    placeStandalone(c);
+    s.stamp = c.transform().changeStamp();
+    const uint32_t group = 1u << s.layer;
+    world.addCollisionObject(&o, static_cast<int>(group), static_cast<int>(maskFor(group)));
+    o.setActivationState(s.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    s.standaloneIndex = static_cast<int>(standalone.size());
+    standalone.push_back(&c);
+}
+
+void PhysicsWorld::Impl::removeStandalone(Collider& c) {
+    auto& s = *c.state_;
+    world.removeCollisionObject(s.object.get());
+    swapRemove(standalone, s.standaloneIndex, [](Collider& x) -> int& { return x.state_->standaloneIndex; });
+}
+
+btTransform PhysicsWorld::Impl::objectFrame(RigidBody& b) const {
+    const Transform& t = b.transform();
+    return toBt(t.position(), t.rotation());
+}
+
+void PhysicsWorld::Impl::placeStandalone(Collider& c) {
+    auto& s = *c.state_;
+    btTransform t;
+    if (s.body && s.body->state_ && s.body->state_->rb) {
+        auto& bs = *s.body->state_;
+        t = bs.rb->getWorldTransform() * btTransform(btQuaternion::getIdentity(), toBt(-bs.com)) * s.toBodyObject;
+    } else {
+        const Transform& ct = c.transform();
+        t = toBt(ct.position() + ct.rotation() * (c.center * s.shapeScale), ct.rotation());
+    }
+    s.object->setWorldTransform(t);
+    s.object->setInterpolationWorldTransform(t);
+    if (s.object->getBroadphaseHandle()) world.updateSingleAabb(s.object.get());
+}
+
+void PhysicsWorld::Impl::placeAttachedTriggers(RigidBody& b) {
+    for (Collider* c : b.state_->triggers) placeStandalone(*c);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bodies
+
+void PhysicsWorld::Impl::rebuildBody(RigidBody& b) {
+    auto& s = *b.state_;
+    s.shapeDirty = false;
+    const bool wasIn = s.inWorld;
+    if (wasIn) removeBodyFromWorld(b);
+
+    // Centre of mass: volume-weighted centre of the solid shapes.
+    Vec3 com(0.0f);
+    float total = 0;
+    for (Collider* c : s.solids) {
+        const auto& cs = *c->state_;
+        btVector3 mn, mx;
+        cs.shape->getAabb(btTransform::getIdentity(), mn, mx);
+        const btVector3 d = mx - mn;
+        const float v = std::max(d.x() * d.y() * d.z(), 1e-9f);
+        com += toVec(cs.toBodyObject.getOrigin()) * v;
+        total += v;
+    }
+    if (total > 0) com /= total;
+    s.com = com;
+
+    s.ownShape.reset();
+    if (s.solids.empty()) {
+        s.ownShape = std::make_unique<btEmptyShape>();
+        s.shape = s.ownShape.get();
+    } else if (s.solids.size() == 1 && std::abs(s.solids[0]->state_->toBodyObject.getRotation().getW()) > 0.999999f) {
+        s.shape = s.solids[0]->state_->shape.get();
+    } else {
+        auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(s.solids.size()));
+        const btTransform shift(btQuaternion::getIdentity(), toBt(-com));
+        for (Collider* c : s.solids) compound->addChildShape(shift * c->state_->toBodyObject, c->state_->shape.get());
+        s.shape = compound.get();
+        s.ownShape = std::move(compound);
+    }
+
+    uint32_t group = 1u << b.gameObject().layer();
+    for (Collider* c : s.solids) group |= 1u << c->gameObject().layer();
+    s.groupBits = group;
+    s.layer = b.gameObject().layer();
+
+    const btTransform pose = objectFrame(b) * btTransform(btQuaternion::getIdentity(), toBt(com));
+    if (!s.rb) {
+        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, s.shape, btVector3(1, 1, 1));
+        info.m_startWorldTransform = pose;
+        s.rb = std::make_unique<btRigidBody>(info);
+        s.rb->setUserPointer(&s.owner);
+        s.rb->setFlags(s.rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    } else {
+        s.rb->setCollisionShape(s.shape);
+        s.rb->setWorldTransform(pose);
+        s.rb->setInterpolationWorldTransform(pose);
+    }
+    s.stamp = b.transform().changeStamp();
+    s.mass = -1;  // force every property to be applied
+    applyProperties(b, false);
+    addBodyToWorld(b);
+    // Attached triggers take the body's kind for the pair filter.
+    for (Collider* c : s.triggers) {
+        if (c->state_->standaloneIndex >= 0) removeStandalone(*c);
+        addStandalone(*c);
+    }
+}
+
+void PhysicsWorld::Impl::applyProperties(RigidBody& b, bool readd) {
+    auto& s = *b.state_;
+    btRigidBody& rb = *s.rb;
+    const bool kinematicChanged = s.kinematic != b.isKinematic;
+    if (s.mass != b.mass || kinematicChanged || s.constraints != b.constraints) {
+        s.mass = b.mass;
+        s.kinematic = b.isKinematic;
+        s.constraints = b.constraints;
+        const float m = std::max(b.mass, 1e-3f);
+        if (b.isKinematic) {
+            rb.setMassProps(0, btVector3(0, 0, 0));
+            rb.setCollisionFlags((rb.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                 btCollisionObject::CF_KINEMATIC_OBJECT);
+            rb.setLinearVelocity(btVector3(0, 0, 0));
+            rb.setAngularVelocity(btVector3(0, 0, 0));
+        } else {
+            btVector3 inertia(0, 0, 0);
+            if (s.solids.empty()) inertia = btVector3(1, 1, 1) * (0.1f * m);
+            else s.shape->calculateLocalInertia(m, inertia);
+            rb.setCollisionFlags(rb.getCollisionFlags() &
+                                 ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT));
+            rb.setMassProps(m, inertia);
+            const RigidbodyConstraints c = b.constraints;
+            rb.setLinearFactor(factorFor(c, RigidbodyConstraints::FreezePositionX, RigidbodyConstraints::FreezePositionY,
+                                         RigidbodyConstraints::FreezePositionZ));
+            rb.setAngularFactor(factorFor(c, RigidbodyConstraints::FreezeRotationX, RigidbodyConstraints::FreezeRotationY,
+                                          RigidbodyConstraints::FreezeRotationZ));
+            rb.setLinearVelocity(rb.getLinearVelocity() * rb.getLinearFactor());
+            rb.setAngularVelocity(rb.getAngularVelocity() * rb.getAngularFactor());
+            rb.updateInertiaTensor();
+        }
+        rb.forceActivationState(ACTIVE_TAG);
+        rb.activate(true);
+    }
+    if (s.useGravity != b.useGravity || kinematicChanged || readd) s.useGravity = b.useGravity;
+    rb.setGravity(b.useGravity && !b.isKinematic ? gravity : btVector3(0, 0, 0));
+    if (s.drag != b.drag || s.angularDrag != b.angularDrag) {
+        s.drag = b.drag;
+        s.angularDrag = b.angularDrag;
+        rb.setDamping(dampingFor(b.drag), dampingFor(b.angularDrag));
+    }
+    if (s.ccd != b.collisionDetectionMode || kinematicChanged) {
+        s.ccd = b.collisionDetectionMode;
+        if (b.collisionDetectionMode == CollisionDetectionMode::Continuous && !s.solids.empty()) {
+            btVector3 mn, mx;
+            s.shape->getAabb(btTransform::getIdentity(), mn, mx);
+            const btVector3 half = (mx - mn) * 0.5f;
+            const float r = std::max(std::min({half.x(), half.y(), half.z()}), 0.01f);
+            rb.setCcdMotionThreshold(r * 0.5f);
+            rb.setCcdSweptSphereRadius(r * 0.8f);
+        } else {
+            rb.setCcdMotionThreshold(0);
+            rb.setCcdSweptSphereRadius(0);
+        }
+    }
+    if ((kinematicChanged || readd) && s.inWorld) {
+        // The pair filter reads the kind when pairs are made: re-add so that pairs are remade.
+        removeBodyFromWorld(b);
+        addBodyToWorld(b);
+        for (Collider* c : s.triggers) {
+            removeStandalone(*c);
+            addStandalone(*c);
+        }
+    }
+}
+
+void PhysicsWorld::Impl::addBodyToWorld(RigidBody& b) {
+    auto& s = *b.state_;
+    if (s.inWorld) return;
+    s.rb->setUserIndex(kHasBody | (s.kinematic ? 0 : kDynamic));
+    s.rb->setUserIndex2(s.id);
+    world.addRigidBody(s.rb.get(), static_cast<int>(s.groupBits), static_cast<int>(maskFor(s.groupBits)));
+    s.rb->setGravity(s.useGravity && !s.kinematic ? gravity : btVector3(0, 0, 0));
+    s.inWorld = true;
+    s.listIndex = static_cast<int>(bodies.size());
+    bodies.push_back(&b);
+    s.depth = depthOf(b.transform());
+    if (byDepth.size() <= static_cast<size_t>(s.depth)) byDepth.resize(static_cast<size_t>(s.depth) + 1);
+    auto& bucket = byDepth[static_cast<size_t>(s.depth)];
+    s.depthIndex = static_cast<int>(bucket.size());
+    bucket.push_back(&b);
+}
+
+void PhysicsWorld::Impl::removeBodyFromWorld(RigidBody& b) {
+    auto& s = *b.state_;
+    if (!s.inWorld) return;
+    world.removeRigidBody(s.rb.get());
+    s.inWorld = false;
+    swapRemove(bodies, s.listIndex, [](RigidBody& x) -> int& { return x.state_->listIndex; });
+    swapRemove(byDepth[static_cast<size_t>(s.depth)], s.depthIndex,
+               [](RigidBody& x) -> int& { return x.state_->depthIndex; });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Joints
+
+bool PhysicsWorld::Impl::makeJoint(Joint& j) {
+    if (!j.isActiveAndEnabled() || j.destroyed()) return false;
+    RigidBody* a = j.getComponent<RigidBody>();
+    if (!a || a->world_ != &self || !a->state_ || !a->state_->inWorld) return false;
+    RigidBody* b = j.connectedBody.tryGet();
+    if (j.connectedBody.raw() && !b) return false;  // the connected body is gone
+    if (b && (b->world_ != &self || !b->state_ || !b->state_->inWorld || b == a)) return false;
+
+    auto& sa = *a->state_;
+    const Vec3 scale = a->transform().lossyScale();
+    Vec3 x = math::normalized(j.axis);
+    if (x == Vec3(0.0f)) x = {1, 0, 0};
+    Vec3 y = j.secondaryAxis() - x * glm::dot(j.secondaryAxis(), x);
+    y = math::normalized(y);
+    if (y == Vec3(0.0f)) y = math::normalized(glm::cross(std::abs(x.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(1, 0, 0), x));
+    if (y == Vec3(0.0f)) y = {0, 1, 0};
+    const Vec3 z = glm::cross(x, y);
+    btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+    btTransform frameA(basis, toBt(j.anchor * scale - sa.com));
+    const btTransform worldFrame = sa.rb->getWorldTransform() * frameA;
+    btTransform frameB = b ? b->state_->rb->getWorldTransform().inverse() * worldFrame : worldFrame;
+    j.constraint_ = j.makeConstraint(*sa.rb, b ? b->state_->rb.get() : nullptr, frameA, frameB);
+    if (!j.constraint_) return false;
+    world.addConstraint(j.constraint_.get(), !j.enableCollision);
+    j.bodyA_ = a;
+    j.bodyB_ = b;
+    sa.joints.push_back(&j);
+    if (b) b->state_->joints.push_back(&j);
+    joints.push_back(&j);
+    return true;
+}
+
+void PhysicsWorld::Impl::breakJoint(Joint& j) {
+    if (!j.constraint_) return;
+    world.removeConstraint(j.constraint_.get());
+    j.constraint_.reset();
+    if (j.bodyA_ && j.bodyA_->state_) std::erase(j.bodyA_->state_->joints, &j);
+    if (j.bodyB_ && j.bodyB_->state_) std::erase(j.bodyB_->state_->joints, &j);
+    j.bodyA_ = j.bodyB_ = nullptr;
+    std::erase(joints, &j);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void PhysicsWorld::Impl::refreshFilters() {
+    filterDirty = false;
+    auto bodiesCopy = bodies;
+    for (RigidBody* b : bodiesCopy) {
+        removeBodyFromWorld(*b);
+        addBodyToWorld(*b);
+    }
+    auto st = standalone;
+    for (Collider* c : st) {
+        removeStandalone(*c);
+        addStandalone(*c);
+    }
+}
+
+void PhysicsWorld::Impl::flush() {
+    while (!pendingColliders.empty()) {
+        auto list = std::move(pendingColliders);
+        pendingColliders.clear();
+        for (Collider* c : list) c->state_->pendingIndex = -1;
+        for (Collider* c : list) {
+            detachCollider(*c);
+            attachCollider(*c);
+        }
+    }
+    while (!pendingBodies.empty()) {
+        auto list = std::move(pendingBodies);
+        pendingBodies.clear();
+        for (RigidBody* b : list) b->state_->pendingIndex = -1;
+        for (RigidBody* b : list)
+            if (b->state_->shapeDirty) rebuildBody(*b);
+    }
+    if (filterDirty) refreshFilters();
+    if (!pendingJoints.empty()) {
+        auto list = pendingJoints;
+        pendingJoints.clear();
+        for (Joint* j : list)
+            if (!makeJoint(*j) && j->world_ == &self && !j->destroyed()) pendingJoints.push_back(j);
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,87 @@
+#pragma once
+// A rigid body: the object (and the colliders on it and on children without a body of their own)
+// moves under the physics world. Designer fields are plain members; the world applies changes to
+// them before the next step, and the setters apply them at once.
+#include <memory>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/reflect/TypeRegistry.h"
+
+namespace eng {
+
+class PhysicsWorld;
+struct BodyState;
+
+class RigidBody : public Component {
+public:
+    RigidBody();
+    ~RigidBody() override;
+
+    /// Mass in kilograms (> 0; a body of mass 0 is treated as 1e-3).
+    float mass = 1.0f;
+    /// Linear drag: velocity decays as exp(-drag * t).
+    float drag = 0.0f;
+    /// Angular drag, as drag for the angular velocity.
+    float angularDrag = 0.05f;
+    bool useGravity = true;
+    /// A kinematic body is moved by code (transform or setPosition) and pushes dynamic bodies.
+    bool isKinematic = false;
+    RigidbodyConstraints constraints = RigidbodyConstraints::None;
+    CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
+
+    static void reflect(TypeBuilder<RigidBody>& t);
+
+    /// Adds a force (Force, Acceleration: over the next step) or a momentary push (Impulse,
+    /// VelocityChange: at once) through the centre of mass.
+    void addForce(const Vec3& force, ForceMode mode = ForceMode::Force);
+    /// Adds a torque in world axes, with the same modes as addForce.
+    void addTorque(const Vec3& torque, ForceMode mode = ForceMode::Force);
+    /// Adds a force at a world point (gives torque as well).
+    void addForceAtPosition(const Vec3& force, const Vec3& point, ForceMode mode = ForceMode::Force);
+
+    /// Linear velocity in world units per second.
+    Vec3 velocity() const;
+    void setVelocity(const Vec3& v);
+    /// Angular velocity in radians per second about world axes.
+    Vec3 angularVelocity() const;
+    void setAngularVelocity(const Vec3& w);
+
+    /// The body's position (the object's world position as the simulation has it).
+    Vec3 position() const;
+    /// Teleports the body (and its object) to a world position.
+    void setPosition(const Vec3& p);
+    Quat rotation() const;
+    void setRotation(const Quat& r);
+    /// World-space centre of mass.
+    Vec3 worldCenterOfMass() const;
+
+    void setKinematic(bool on);
+    void setMass(float m);
+    void setUseGravity(bool on);
+    void setDrag(float d);
+    void setAngularDrag(float d);
+    void setConstraints(RigidbodyConstraints c);
+    void setCollisionDetectionMode(CollisionDetectionMode m);
+
+    /// Whether the simulation has put the body to sleep.
+    bool isSleeping() const;
+    void wakeUp();
+    void sleep();
+
+    void onEnable() override;
+    void onDisable() override;
+
+    /// Engine-internal simulation state (null while the body is not in a world).
+    BodyState* state() const { return state_.get(); }
+
+private:
+    friend class PhysicsWorld;
+    void setPose(const Vec3& p, const Quat& r);
+    void applyNow();
+    std::unique_ptr<BodyState> state_;
+    PhysicsWorld* world_ = nullptr;
+};
+
+}  // namespace eng
