@@ -93,9 +93,12 @@ bool UiSystem::pointerDown(int pointerId, Vec2 screen) {
     }
     GameObject* hit = raycast(screen);
     UiInteractive* handler = handlerOf(hit);
-    if (InputField* f = focused_.tryGet(); f && f != handler) setFocus(nullptr);
-    // The focus callback may have hidden or destroyed what was hit.
-    handler = handlerOf(raycast(screen));
+    if (InputField* f = focused_.tryGet(); f && f != handler) {
+        setFocus(nullptr);
+        // The focus callback may have hidden or destroyed what was hit.
+        hit = raycast(screen);
+        handler = handlerOf(hit);
+    }
     if (live(handler)) {
         captures_[pointerId] = handler;
         const PointerEvent e = event(pointerId, screen, *handler);
