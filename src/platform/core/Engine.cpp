@@ -41,8 +41,10 @@ void Engine::reportFault(const Component& c, std::string_view callback, std::str
 
 template <class F>
 void Engine::tickAll(const char* callback, F&& f) {
+    // Components added during the loop wait for the next frame; the list never shrinks
+    // mid-frame, but the bound is checked against its size all the same.
     const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n && i < components_.size(); ++i) {
         Component* c = components_[i];
         if (!c->enableRan_ || !c->started_ || c->destroyed_ || c->object_->destroyed_) continue;
         dispatch(*c, callback, [&] { f(*c); });
@@ -182,7 +184,8 @@ void Engine::addToScene(const std::vector<std::shared_ptr<GameObject>>& list) {
 
 void Engine::onActiveChanged(std::vector<GameObject*>& activated, std::vector<GameObject*>& deactivated) {
     for (GameObject* o : deactivated) {
-        for (const auto& c : o->components_) {
+        auto comps = o->components_;  // a when-disabled step may add components
+        for (const auto& c : comps) {
             scheduler_->stopSequences(*c);
             if (c->enableRan_) {
                 c->enableRan_ = false;
@@ -403,6 +406,7 @@ void Engine::clearScene() {
             markDestroyed(*o);
             destroyQueue_.push_back(o.get());
         }
+    if (insideCallback()) return;  // removed at the end of this frame
     removeDestroyed();
     scheduler_->dropDead();
 }

@@ -125,6 +125,11 @@ public:
     /// the class, the callback and the object, and the engine carries on. Returns false on a fault.
     template <class F>
     bool dispatch(Component& c, const char* callback, F&& f) {
+        struct Depth {
+            int& d;
+            explicit Depth(int& x) : d(++x) {}
+            ~Depth() { --d; }
+        } depth(dispatchDepth_);
         try {
             f();
             return true;
@@ -147,8 +152,12 @@ public:
     void onActiveChanged(std::vector<GameObject*>& activated, std::vector<GameObject*>& deactivated);
     void onComponentEnabled(Component& c, bool on);
     void onTagChanged(GameObject& o, const std::string& oldTag);
-    /// Destroys every scene object that is not kept alive, at once (scene unload).
+    /// Destroys every scene object that is not kept alive (scene unload): at once, or, when
+    /// called from inside a callback, marked at once and removed at the end of the frame, so
+    /// that the running callback and the frame's loops never touch freed components.
     void clearScene();
+    /// True while a component callback, sequence step or scheduled call runs.
+    bool insideCallback() const { return dispatchDepth_ > 0; }
     /// Frees objects marked for destruction (end of frame).
     void removeDestroyed();
 
@@ -179,6 +188,7 @@ private:
     uint64_t nextObjectId_ = 1;
     uint64_t nextComponentIndex_ = 1;
     FramePhase phase_ = FramePhase::Idle;
+    int dispatchDepth_ = 0;
     bool paused_ = false;
     bool quit_ = false;
     int exitCode_ = 0;
