@@ -88,7 +88,8 @@ bool accepts(JNIEnv* env, jclass param, const JavaValue& arg) {
 }
 
 // Finds the method through reflection so that an object argument matches a parameter of any of
-// its supertypes (an activity passed where a context is declared).
+// its supertypes (an activity passed where a context is declared). A Java exception on the way
+// ends the search and stays pending for the caller's check.
 std::optional<Member> chooseMethod(JNIEnv* env, jclass cls, std::string_view name, bool isStatic,
                                    std::initializer_list<JavaValue> args) {
     jobjectArray methods = static_cast<jobjectArray>(
@@ -99,12 +100,15 @@ std::optional<Member> chooseMethod(JNIEnv* env, jclass cls, std::string_view nam
         LocalFrame frame(env, 16);
         jobject m = env->GetObjectArrayElement(methods, i);
         jstring mName = static_cast<jstring>(callObject(env, m, "java/lang/reflect/Method", "getName", "()Ljava/lang/String;"));
-        if (env->ExceptionCheck() || utf8(env, mName) != name) continue;
+        if (env->ExceptionCheck()) return std::nullopt;
+        if (utf8(env, mName) != name) continue;
         const bool mStatic = (callIntMethod(env, m, "java/lang/reflect/Method", "getModifiers") & 0x8) != 0;
+        if (env->ExceptionCheck()) return std::nullopt;
         if (mStatic != isStatic) continue;
         jobjectArray params = static_cast<jobjectArray>(
             callObject(env, m, "java/lang/reflect/Method", "getParameterTypes", "()[Ljava/lang/Class;"));
-        if (!params || env->ExceptionCheck() || env->GetArrayLength(params) != static_cast<jsize>(args.size())) continue;
+        if (env->ExceptionCheck()) return std::nullopt;
+        if (!params || env->GetArrayLength(params) != static_cast<jsize>(args.size())) continue;
         bool match = true;
         jsize p = 0;
         for (const JavaValue& a : args) {
@@ -114,7 +118,8 @@ std::optional<Member> chooseMethod(JNIEnv* env, jclass cls, std::string_view nam
                 break;
             }
         }
-        if (!match || env->ExceptionCheck()) continue;
+        if (env->ExceptionCheck()) return std::nullopt;
+        if (!match) continue;
         jobject ret = callObject(env, m, "java/lang/reflect/Method", "getReturnType", "()Ljava/lang/Class;");
         if (env->ExceptionCheck()) return std::nullopt;
         Member member;
