@@ -1,12 +1,22 @@
 #include "app/App.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
+#include "app/DemoDriver.h"
 #include "app/Registration.h"
 #include "platform/core/Engine.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/SceneManager.h"
+
+#if __has_include("platform/render/RenderModule.h")
+#include <SDL.h>
+
+#include "platform/render/GraphicsDevice.h"
+#include "platform/render/Renderer.h"
+#define RACE_APP_RENDER 1
+#endif
 
 #ifndef RACE_DEFAULT_CONTENT_DIR
 #define RACE_DEFAULT_CONTENT_DIR "content"
@@ -32,7 +42,12 @@ bool App::start() {
     }
     std::error_code ec;
     std::filesystem::create_directories(e.config().dataDir, ec);
+#ifdef RACE_APP_RENDER
+    // With no display there is no window to open; every subsystem hears it the same way.
+    if (options_.noRender || eng::GraphicsDevice::noDisplay()) options_.headless = true;
+#endif
     registerAllTypes(e.types());
+    registerAppTypes(e.types());
     installSubsystems(e, options_);
     try {
         e.scenes().loadBuildList();
@@ -52,14 +67,69 @@ bool App::start() {
 
 int App::run() {
     if (!start()) return kContentError;
+#ifdef RACE_APP_RENDER
+    if (auto* r = engine_->findSubsystem<eng::Renderer>(); r && r->windowed()) return runWindowed();
+#endif
     return runHeadless();
+}
+
+long App::lastFrame() const {
+    // A run that asks for pictures ends after the last one unless told how long to run.
+    if (options_.frames >= 0 || options_.screenshots.empty()) return options_.frames;
+    long last = 0;
+    for (const auto& s : options_.screenshots) last = std::max(last, s.frame);
+    return last + 1;
+}
+
+void App::takeScreenshots(long frame) {
+    for (const auto& s : options_.screenshots) {
+        if (s.frame != frame) continue;
+#ifdef RACE_APP_RENDER
+        if (auto* r = engine_->findSubsystem<eng::Renderer>(); r && r->drawing()) {
+            r->saveScreenshot(s.file);
+            continue;
+        }
+#endif
+        engine_->log().error("screenshot '" + s.file + "' not written: nothing is drawn");
+    }
 }
 
 int App::runHeadless() {
     auto& e = *engine_;
-    long frames = options_.frames;
-    for (long i = 0; (frames < 0 || i < frames) && !e.quitRequested(); ++i) e.frame(options_.fixedDt);
+    const long frames = lastFrame();
+    for (long i = 0; (frames < 0 || i < frames) && !e.quitRequested(); ++i) {
+        e.frame(options_.fixedDt);
+        takeScreenshots(i);
+    }
     return e.exitCode();
+}
+
+int App::runWindowed() {
+#ifdef RACE_APP_RENDER
+    auto& e = *engine_;
+    const long frames = lastFrame();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    for (long i = 0; (frames < 0 || i < frames) && !e.quitRequested(); ++i) {
+#if !__has_include("platform/input/InputModule.h")
+        // Without the input library nobody else reads the window's events.
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev))
+            if (ev.type == SDL_QUIT) e.requestQuit(0);
+#endif
+        // Real frame time: the swap waits for the display, so this is the display's rate.
+        Uint64 now = SDL_GetPerformanceCounter();
+        double dt = i == 0 ? options_.fixedDt : static_cast<double>(now - last) / frequency;
+        last = now;
+        // The engine stops the game clock while paused; do not spin meanwhile.
+        if (e.paused()) SDL_Delay(16);
+        e.frame(std::min(dt, 0.25));
+        takeScreenshots(i);
+    }
+    return e.exitCode();
+#else
+    return runHeadless();
+#endif
 }
 
 }  // namespace app

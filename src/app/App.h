@@ -21,7 +21,14 @@ public:
 
 private:
     bool start();
+    /// Fixed frame time, as fast as it goes.
     int runHeadless();
+    /// Real frame time at the display's rate.
+    int runWindowed();
+    /// Frames to run (-1: until the game quits).
+    long lastFrame() const;
+    /// Writes the pictures asked for at this frame (counted from 0).
+    void takeScreenshots(long frame);
 
     Options options_;
     std::unique_ptr<eng::Engine> engine_;

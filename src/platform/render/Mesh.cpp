@@ -53,8 +53,8 @@ void addLathe(Mesh& m, const std::vector<Ring>& rings, int segments) {
     for (uint32_t r = 0; r + 1 < rings.size(); ++r) {
         for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
             uint32_t a = base + r * row + s, b = a + 1, c = a + row, d = c + 1;
-            addTriangle(m, a, c, d);
-            addTriangle(m, a, d, b);
+            addTriangle(m, a, d, c);
+            addTriangle(m, a, b, d);
         }
     }
 }

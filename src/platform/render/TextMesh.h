@@ -22,13 +22,17 @@ public:
     TextAlign alignment = TextAlign::Center;
     bool bold = true;
 
+    /// Sets the text (for UI bindings such as an input field's end of editing).
+    void SetText(std::string value) { text = std::move(value); }
+
     static void reflect(TypeBuilder<TextMesh>& t) {
         t.field("text", &TextMesh::text)
             .field("color", &TextMesh::color)
             .field("size", &TextMesh::size)
             .field("faceCamera", &TextMesh::faceCamera)
             .field("alignment", &TextMesh::alignment)
-            .field("bold", &TextMesh::bold);
+            .field("bold", &TextMesh::bold)
+            .method("SetText", &TextMesh::SetText);
     }
 };
 

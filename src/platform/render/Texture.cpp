@@ -1,6 +1,9 @@
 #include "platform/render/Texture.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 #include "platform/core/Engine.h"
@@ -36,7 +39,39 @@ std::shared_ptr<Texture> Texture::solid(int width, int height, uint8_t r, uint8_
     return t;
 }
 
+std::shared_ptr<Texture> Texture::builtin(const std::string& name) {
+    // Signed distance (in pixels) to the shape's edge, negative inside.
+    std::function<float(float, float)> sdf;
+    int w = 256, h = 256;
+    auto roundedBox = [](float x, float y, float hx, float hy, float r) {
+        float qx = std::abs(x) - (hx - r), qy = std::abs(y) - (hy - r);
+        float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+        return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
+    };
+    if (name == "circle") {
+        sdf = [](float x, float y) { return std::sqrt(x * x + y * y) - 126; };
+    } else if (name == "ring") {
+        sdf = [](float x, float y) { return std::abs(std::sqrt(x * x + y * y) - 112) - 14; };
+    } else if (name == "pill") {
+        w = 512, h = 128;
+        sdf = [=](float x, float y) { return roundedBox(x, y, 254, 62, 62); };
+    } else if (name == "rounded") {
+        sdf = [=](float x, float y) { return roundedBox(x, y, 126, 126, 40); };
+    } else {
+        return nullptr;
+    }
+    auto t = solid(w, h, 255, 255, 255, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float d = sdf(static_cast<float>(x) + 0.5f - static_cast<float>(w) * 0.5f, static_cast<float>(y) + 0.5f - static_cast<float>(h) * 0.5f);
+            float a = std::clamp(0.5f - d, 0.0f, 1.0f);
+            t->pixels[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 3] = static_cast<uint8_t>(a * 255 + 0.5f);
+        }
+    return t;
+}
+
 std::shared_ptr<Texture> Texture::load(const std::string& contentPath, Engine& engine) {
+    if (auto b = builtin(contentPath)) return b;
     auto bytes = engine.assets().readText(contentPath);
     if (!bytes) throw std::runtime_error("texture '" + contentPath + "' cannot be read");
     int w = 0, h = 0, n = 0;
