@@ -25,7 +25,8 @@ AudioSource::Voice AudioSource::startVoice(const std::shared_ptr<AudioClip>& c, 
 }
 
 void AudioSource::stopVoice(Voice& v) {
-    if (v.clip && v.channel >= 0)
+    // A voice that has ended may have handed its mixer channel to another source.
+    if (v.clip && v.channel >= 0 && sounding(v))
         if (Audio* a = audio()) a->stop(v.channel, *v.clip);
     v = Voice{};
 }
