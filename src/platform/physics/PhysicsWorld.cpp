@@ -69,6 +69,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& s) : self(s) {
     world.setGravity(gravity);
     // Only moving objects need their bounds refreshed; static ones are refreshed when code moves them.
     world.setForceUpdateAllAabbs(false);
+    world.getSolverInfo().m_numIterations = 20;
 }
 
 PhysicsWorld::Impl::~Impl() {
