@@ -6,7 +6,6 @@
 // Pointer positions here are screen positions: pixels from the window's top-left, y down, in
 // window coordinates (what SDL reports for the mouse), 720 x 1280 headless.
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +20,6 @@ namespace eng {
 class Canvas;
 class InputField;
 class UiInteractive;
-class UiRect;
 
 class UiSystem : public Subsystem {
 public:
