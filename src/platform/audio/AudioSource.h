@@ -19,7 +19,7 @@ class AudioSource : public Component {
 public:
     Asset<AudioClip> clip;
     bool loop = false;
-    /// 0..1.
+    /// 0..1, taken when a clip starts.
     float volume = 1;
     /// Play the clip when the source is enabled.
     bool playOnAwake = false;
