@@ -1,0 +1,24 @@
+#pragma once
+// A get-up zone: a thrown runner whose tagged body part touches it gets a get-up effect copied at
+// that part, and stands up if its get-up permission is already granted.
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Ref.h"
+#include "platform/physics/Contact.h"
+#include "platform/reflect/TypeRegistry.h"
+
+namespace game {
+
+class MakeCharacterBack : public eng::Component {
+public:
+    /// Effect templates: 0..2 for the AI runners numbered 1..3, 3 for the player's runner.
+    std::vector<eng::Ref<eng::GameObject>> NovaEffect;
+
+    static void reflect(eng::TypeBuilder<MakeCharacterBack>& t) { t.field("NovaEffect", &MakeCharacterBack::NovaEffect); }
+
+    void onContactBegin(const eng::Contact& contact) override;
+};
+
+}  // namespace game

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/Log.h"
+#include "ragdoll/RagdollWorld.h"
+#include "services/HapticFeedback.h"
+
+using eng::Vec3;
+using game::RagdollState;
+using test::RagdollWorld;
+
+namespace {
+
+// The device behind the haptics switch: counts the pulses it is asked for.
+class CountingVibrator : public game::IVibrator {
+public:
+    explicit CountingVibrator(int& heavy) : heavy_(heavy) {}
+    void Vibrate(game::UIFeedbackType type) override {
+        if (type == game::UIFeedbackType::ImpactHeavy) ++heavy_;
+    }
+
+private:
+    int& heavy_;
+};
+
+// Reads the struck body's velocity around the frame ticks: created before the runner, its frame
+// tick runs before the impact response's and its late tick after, with no physics between.
+class VelocityProbe : public eng::Component {
+public:
+    eng::RigidBody* body = nullptr;
+    Vec3 before{0.0f}, after{0.0f};
+    void onFrameTick() override {
+        if (body) before = body->velocity();
+    }
+    void onLateTick() override {
+        if (body) after = body->velocity();
+    }
+    Vec3 change() const { return after - before; }
+};
+
+struct Struck {
+    RagdollWorld w;
+    int pulses = 0;
+    VelocityProbe* probe;
+    eng::GameObject* runner;
+    game::RagdollHelper* helper;
+    game::RagdollHelprSupport* support;
+    eng::RigidBody* body;
+
+    Struck() {
+        game::HapticFeedback::vibrator = std::make_unique<CountingVibrator>(pulses);
+        w.addFixture("ragdoll_ground.json");
+        probe = &w.engine().createObject("Probe").addComponent<VelocityProbe>();
+        runner = &w.addRunner({0, 0, 0});
+        w.run(0.1);
+        helper = &RagdollWorld::helper(*runner);
+        support = &RagdollWorld::hips(*runner).requireComponent<game::RagdollHelprSupport>();
+        body = &RagdollWorld::hips(*runner).requireComponent<eng::RigidBody>();
+        probe->body = body;
+    }
+    ~Struck() { game::HapticFeedback::vibrator.reset(); }
+    void hit(bool isfront, bool isPlayerArg = false) {
+        support->MakeItRagdoll({0, 0, 1}, {0, 1, 0}, 10.0f, isPlayerArg, isfront);
+    }
+};
+
+}  // namespace
+
+TEST(RagdollHelprSupport, ThrowsWithTwoImpulsesAtTheNextFrameTick) {
+    struct Case {
+        bool isfront;
+        Vec3 impulse;
+    } cases[] = {{true, {0, 300, 45}}, {false, {0, 150, 45}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "isfront " << c.isfront);
+        Struck s;
+        s.hit(c.isfront);
+        EXPECT_EQ(s.helper->state, RagdollState::ragdolled);
+        EXPECT_TRUE(s.support->isForce);
+        EXPECT_EQ(s.support->impact, Vec3(0, 0, 2.25f));
+        s.w.engine().frame(0.02);
+        EXPECT_FALSE(s.support->isForce);
+        EXPECT_EQ(s.support->impactTarget.tryGet(), s.body);
+        Vec3 momentum = s.probe->change() * s.body->mass;
+        EXPECT_NEAR(momentum.x, c.impulse.x, 1e-3f);
+        EXPECT_NEAR(momentum.y, c.impulse.y, 1e-2f);
+        EXPECT_NEAR(momentum.z, c.impulse.z, 1e-3f);
+        s.w.engine().frame(0.02);
+        EXPECT_NEAR(glm::length(s.probe->change()), 0.0f, 1e-6f);  // once only
+    }
+}
+
+TEST(RagdollHelprSupport, HitsWhileRagdolledOrBlendingAreDropped) {
+    for (RagdollState during : {RagdollState::ragdolled, RagdollState::blendToAnim}) {
+        SCOPED_TRACE(testing::Message() << "state " << static_cast<int>(during));
+        Struck s;
+        auto& gm = s.w.addRaceController();
+        s.helper->isPlayer = true;
+        s.hit(true);
+        s.w.run(0.5);
+        if (during == RagdollState::blendToAnim) s.helper->ragdolled(false);
+        ASSERT_EQ(s.helper->state, during);
+        const int pulses = s.pulses;
+        gm.ZoomCam = false;
+        s.helper->SEtActiveOff();
+        eng::LogCapture log(s.w.engine().log());
+        s.hit(true, true);
+        EXPECT_FALSE(s.support->isForce);
+        EXPECT_EQ(s.helper->state, during);
+        s.w.engine().frame(0.02);
+        EXPECT_NEAR(glm::length(s.probe->change()), 0.0f, 1e-6f);
+        EXPECT_EQ(s.pulses, pulses);
+        EXPECT_FALSE(gm.ZoomCam);
+        EXPECT_FALSE(log.contains("Comer HEre"));
+        for (auto& t : s.helper->_particalSystem) EXPECT_FALSE(t->enabled());
+    }
+}
+
+TEST(RagdollHelprSupport, FeedbackDependsOnWhoseRunnerIsStruck) {
+    struct Case {
+        bool isPlayer, isLastPlayer, isPlayerArg;
+        int pulses;
+        bool zoom;
+        float timeScale;
+        bool logLine;
+    } cases[] = {
+        {false, false, false, 0, false, 1.0f, false},  // an AI runner
+        {false, false, true, 0, false, 1.0f, true},    // the argument only decides the log line
+        {true, false, true, 1, true, 1.0f, true},      // the player's runner
+        {false, true, false, 1, false, 0.5f, false},   // the finale runner
+        {true, true, false, 2, true, 0.5f, false},     // both flags: both groups
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "player " << c.isPlayer << " last " << c.isLastPlayer << " arg " << c.isPlayerArg);
+        Struck s;
+        auto& gm = s.w.addRaceController();
+        s.helper->isPlayer = c.isPlayer;
+        s.helper->isLastPlayer = c.isLastPlayer;
+        eng::LogCapture log(s.w.engine().log());
+        s.hit(true, c.isPlayerArg);
+        EXPECT_EQ(s.pulses, c.pulses);
+        EXPECT_EQ(gm.ZoomCam, c.zoom);
+        EXPECT_EQ(s.w.engine().time().timeScale(), c.timeScale);
+        EXPECT_EQ(log.count("Comer HEre"), c.logLine ? 1 : 0);
+        for (auto& t : s.helper->_particalSystem) EXPECT_TRUE(t->enabled());
+        EXPECT_EQ(s.helper->state, RagdollState::ragdolled);
+    }
+}
+
+TEST(RagdollHelprSupport, MayGetUpAQuarterSecondAfterTheHit) {
+    struct Case {
+        double at;
+        RagdollState after;
+    } cases[] = {{0.1, RagdollState::ragdolled}, {0.3, RagdollState::blendToAnim}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "get-up call at " << c.at);
+        Struck s;
+        s.hit(true);
+        s.w.run(c.at);
+        EXPECT_EQ(s.helper->MakeItUp, c.at > 0.25);
+        s.support->BackTonormal();
+        EXPECT_EQ(s.helper->state, c.after);
+        EXPECT_FALSE(s.helper->MakeItUp);
+    }
+}
+
+TEST(RagdollHelprSupport, PermissionStillComesAfterAnEarlierGetUp) {
+    Struck s;
+    s.hit(true);
+    s.w.run(0.1);
+    s.helper->BackToNormal();  // another route (the race monitor at the finish)
+    EXPECT_FALSE(s.helper->MakeItUp);
+    s.w.run(0.2);
+    EXPECT_TRUE(s.helper->MakeItUp);
+    s.w.run(1.0);
+    EXPECT_TRUE(s.helper->MakeItUp);
+}
