@@ -1,4 +1,5 @@
 // What the loader reports for UI content that does not fit its fields.
+#include "platform/ui/Button.h"
 #include "UiScene.h"
 
 TEST(UiContent, BadBindingsAndNamesAreReportedWithTheirObject) {
@@ -22,4 +23,21 @@ TEST(UiContent, BadBindingsAndNamesAreReportedWithTheirObject) {
             found |= l.find(object) != std::string::npos && l.find(message) != std::string::npos;
         EXPECT_TRUE(found) << object << " " << message << " not in:\n" << all;
     }
+}
+
+TEST(UiContent, CopiedButtonsCallTheirOwnCopies) {
+    uitest::UiScene s;
+    auto& original = s.object("Ok");
+    auto& inner = s.engine->createObject("Inner", &original.transform());
+    auto& innerProbe = inner.addComponent<uitest::UiProbe>();
+    auto& receiver = s.object("Receiver");
+    original.requireComponent<eng::Button>().onClick = {{&inner, &innerProbe, "Hit", 1}, {&receiver, nullptr, "Hit", 2}};
+
+    auto& copy = s.engine->instantiate(original, nullptr, nullptr, &s.object("Panel").transform());
+    copy.requireComponent<eng::Button>().click();
+    auto* copiedProbe = copy.transform().children().back()->gameObject().getComponent<uitest::UiProbe>();
+    ASSERT_NE(copiedProbe, nullptr);
+    EXPECT_EQ(copiedProbe->calls, std::vector<std::string>{"Hit 1"});  // inside the copy: remapped
+    EXPECT_TRUE(innerProbe.calls.empty());
+    EXPECT_EQ(s.calls(), std::vector<std::string>{"Hit 2"});           // outside: unchanged
 }
