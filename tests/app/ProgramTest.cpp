@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/core/Log.h"
+#include "platform/store/SettingsStore.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+struct Outcome {
+    int code;
+    std::string output;
+};
+
+Outcome race(const std::string& args, const std::string& env = "") {
+    std::string cmd = env + " " RACE_BINARY " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[512];
+    while (p && std::fgets(buf, sizeof buf, p)) out += buf;
+    int status = p ? pclose(p) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+}  // namespace
+
+TEST(Program, HeadlessRaceSceneLogsTheStoredLevel) {
+    const std::string dir = test::makeTempDir("program");
+    Outcome fresh = race("--headless --frames 10 --data-dir " + dir + "/a");
+    EXPECT_EQ(fresh.code, 0) << fresh.output;
+    EXPECT_NE(fresh.output.find("envir\t0\t0\n"), std::string::npos) << fresh.output;
+    EXPECT_TRUE(std::filesystem::exists(dir + "/a/settings.sqlite"));
+
+    {
+        eng::Log log;
+        log.setStderr(false);
+        eng::SettingsStore store(dir + "/b", log);
+        store.setInt("Environnumber", 3);
+        store.setInt("Roundnumber", 1);
+    }
+    Outcome stored = race("--headless --frames 10", "RACE_DATA_DIR=" + dir + "/b");
+    EXPECT_EQ(stored.code, 0) << stored.output;
+    EXPECT_NE(stored.output.find("envir\t3\t1\n"), std::string::npos) << stored.output;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Program, ExitCodesForBadArgumentsAndContentThatDoesNotLoad) {
+    const std::string dir = test::makeTempDir("program");
+    const struct {
+        const char* args;
+        int code;
+        const char* says;
+    } rows[] = {
+        {"--frames -3", 2, "--frames"},
+        {"--no-such-option", 2, "no-such-option"},
+        {"--headless --frames 1 --scene scenes/none.json", 3, "the scene 'scenes/none.json' cannot be loaded"},
+        {"--headless --frames 1 --scene nowhere", 3, "no scene named 'nowhere'"},
+    };
+    for (const auto& r : rows) {
+        Outcome run = race(std::string(r.args) + " --data-dir " + dir);
+        EXPECT_EQ(run.code, r.code) << r.args << "\n" << run.output;
+        EXPECT_NE(run.output.find(r.says), std::string::npos) << r.args << "\n" << run.output;
+    }
+    std::filesystem::remove_all(dir);
+}
