@@ -70,6 +70,23 @@ TEST(RenderPixels, DirectionalLightCastsShadow) {
     EXPECT_LT(shadowed, lit * 0.6f) << "shadowed " << shadowed << " lit " << lit;
 }
 
+TEST(RenderPixels, ProjectorDarkensTheSceneDepthInsideItsBox) {
+    test::RenderedScene s("render_scene_projector.json");
+    auto& box = s.engine->find("Projector")->transform();
+    auto* mr = s.engine->find("Projector")->getComponent<eng::MeshRenderer>();
+    // The unit box in its own units, as a projector component hands it over.
+    mr->sharedMaterial().setMatrix("_WorldToProjector", eng::math::ortho(-0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f) * box.worldToLocalMatrix());
+    auto img = s.frame();
+    auto [cx, cy] = pixelOf(*s.engine, img, {0, 0, 0});
+    auto [ox, oy] = pixelOf(*s.engine, img, {1.6f, 0, 0});
+    EXPECT_LT(luminance(img.at(cx, cy)), 0.35f);
+    EXPECT_TRUE(colorIs(img, ox, oy, 1, 1, 1));
+    // Without the camera's depth texture the projector has nothing to project onto.
+    eng::Camera::main(*s.engine)->depthTextureMode = eng::Camera::None;
+    img = s.frame();
+    EXPECT_TRUE(colorIs(img, cx, cy, 1, 1, 1));
+}
+
 TEST(RenderPixels, UiFillAndText) {
     test::RenderedScene s("render_scene_ui.json", 144, 256);
     auto img = s.frame();

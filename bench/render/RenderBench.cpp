@@ -1,0 +1,70 @@
+// ms per offscreen 720 x 1280 frame of the demo scene with 300 more lit objects (Mesa's software
+// renderer here), and µs per frame of the demo scene through the program's subsystems with
+// drawing off.
+#include <GLES3/gl3.h>
+
+#include <benchmark/benchmark.h>
+
+#include "app/DemoDriver.h"
+#include "app/Options.h"
+#include "app/Registration.h"
+#include "platform/core/Engine.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderModule.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/AssetStore.h"
+#include "platform/scene/SceneManager.h"
+
+namespace {
+
+std::unique_ptr<eng::Engine> demoEngine(bool noRender) {
+    eng::EngineConfig cfg;
+    cfg.contentDir = RACE_DEFAULT_CONTENT_DIR;
+    cfg.logToStderr = false;
+    auto e = std::make_unique<eng::Engine>(cfg);
+    app::Options o;
+    o.headless = true;
+    o.noRender = noRender;
+    app::registerAllTypes(e->types());
+    app::registerAppTypes(e->types());
+    app::installSubsystems(*e, o);
+    e->scenes().loadBuildList();
+    if (!e->scenes().loadNow("demo")) throw std::runtime_error("the demo scene does not load");
+    return e;
+}
+
+void LitFrame720x1280(benchmark::State& state) {
+    auto e = demoEngine(false);
+    auto& renderer = e->subsystem<eng::Renderer>();
+    renderer.setSamples(static_cast<int>(state.range(0)));
+    const char* meshes[] = {"box", "sphere", "capsule", "cylinder"};
+    const char* mats[] = {"materials/demo_car_red.json", "materials/demo_car_blue.json", "materials/demo_car_yellow.json",
+                          "materials/demo_leaves.json", "materials/demo_curb.json"};
+    for (int i = 0; i < 300; ++i) {
+        auto& o = e->createObject("Prop");
+        o.transform().setPosition({static_cast<float>(i % 15) * 0.5f - 3.5f, 0.3f + static_cast<float>(i % 3) * 0.4f,
+                                   static_cast<float>(i / 15) * 0.9f - 2});
+        o.transform().setLocalScale(eng::Vec3(0.35f));
+        auto& mr = o.addComponent<eng::MeshRenderer>();
+        mr.mesh = e->assets().load<eng::Mesh>(meshes[i % 4]);
+        mr.setSharedMaterials({e->assets().load<eng::Material>(mats[i % 5])});
+    }
+    e->frame(1.0 / 60);
+    for (auto _ : state) {
+        e->frame(1.0 / 60);
+        glFinish();
+    }
+    state.counters["draw calls"] = renderer.stats().drawCalls;
+    state.counters["meshes"] = renderer.stats().meshesDrawn;
+}
+BENCHMARK(LitFrame720x1280)->Arg(4)->Arg(0)->ArgName("msaa")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+void DemoFrameNoRender(benchmark::State& state) {
+    auto e = demoEngine(true);
+    for (auto _ : state) e->frame(1.0 / 60);
+}
+BENCHMARK(DemoFrameNoRender)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
