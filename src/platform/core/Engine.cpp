@@ -40,13 +40,14 @@ void Engine::reportFault(const Component& c, std::string_view callback, std::str
 }
 
 template <class F>
-void Engine::tickAll(const char* callback, F&& f) {
+void Engine::tickAll(Component::Hook hook, const char* callback, F&& f) {
     // Components added during the loop wait for the next frame; the list never shrinks
     // mid-frame, but the bound is checked against its size all the same.
     const size_t n = components_.size();
     for (size_t i = 0; i < n && i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (!c->enableRan_ || !c->started_ || c->destroyed_ || c->object_->destroyed_) continue;
+        // The hook test first: it needs no second pointer to follow for classes without the hook.
+        if (!c->handles(hook) || !c->enableRan_ || !c->started_ || c->destroyed_ || c->object_->destroyed_) continue;
         dispatch(*c, callback, [&] { f(*c); });
     }
 }
@@ -64,17 +65,13 @@ void Engine::frame(double dt) {
         phase_ = FramePhase::Physics;
         while (clock_.nextFixedStep()) {
             clock_.setInFixed(true);
-            tickAll("onPhysicsTick", [](Component& c) {
-                if (c.handles(Component::kPhysicsTick)) c.onPhysicsTick();
-            });
+            tickAll(Component::kPhysicsTick, "onPhysicsTick", [](Component& c) { c.onPhysicsTick(); });
             for (auto& s : subsystems_) s->onPhysicsStep(*this, clock_.fixedStep());
             clock_.setInFixed(false);
         }
 
         phase_ = FramePhase::Frame;
-        tickAll("onFrameTick", [](Component& c) {
-            if (c.handles(Component::kFrameTick)) c.onFrameTick();
-        });
+        tickAll(Component::kFrameTick, "onFrameTick", [](Component& c) { c.onFrameTick(); });
 
         phase_ = FramePhase::Sequences;
         scheduler_->runDue();
@@ -83,9 +80,7 @@ void Engine::frame(double dt) {
         for (auto& s : subsystems_) s->onAnimate(*this);
 
         phase_ = FramePhase::Late;
-        tickAll("onLateTick", [](Component& c) {
-            if (c.handles(Component::kLateTick)) c.onLateTick();
-        });
+        tickAll(Component::kLateTick, "onLateTick", [](Component& c) { c.onLateTick(); });
     }
 
     phase_ = FramePhase::Render;

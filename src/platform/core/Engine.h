@@ -164,7 +164,7 @@ public:
 private:
     void runStartPhase();
     template <class F>
-    void tickAll(const char* callback, F&& f);
+    void tickAll(Component::Hook hook, const char* callback, F&& f);
     void markDestroyed(GameObject& o);
     void removeObject(GameObject& o);
 
