@@ -19,8 +19,8 @@ public:
     double realTime() const { return realTime_; }
 
     float timeScale() const { return timeScale_; }
-    /// Negative values are taken as 0.
-    void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+    /// Negative values and NaN are taken as 0 (a NaN would otherwise turn the clock back).
+    void setTimeScale(float s) { timeScale_ = s > 0 ? s : 0; }
 
     double fixedStep() const { return static_cast<double>(fixedStepUs_) / kMicro; }
     int64_t fixedStepUs() const { return fixedStepUs_; }
