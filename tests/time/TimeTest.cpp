@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/CoreProbe.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/time/Scheduler.h"
@@ -167,4 +169,21 @@ TEST(Time, DelayedDestructionFollowsTheGameClock) {
     EXPECT_FALSE(ref.alive());
     EXPECT_EQ(coretest::take(), (std::vector<std::string>{"p:disable", "p:destroy"}));
     EXPECT_TRUE(e->objects().empty());
+}
+
+TEST(Time, ClockNeverRunsBackwards) {
+    auto e = coretest::probeEngine();
+    const struct {
+        float scale;
+        double dt;
+        int64_t advanceUs;
+    } rows[] = {{1, 0.02, 20000},  {-1, 0.02, 0},  {std::numeric_limits<float>::quiet_NaN(), 0.02, 0},
+                {1, -0.5, 0},      {1, std::numeric_limits<double>::quiet_NaN(), 0},
+                {1e30f, 0.02, 100000}, {1, 5.0, 100000}};  // clamped to 0.1 s a frame
+    for (const auto& r : rows) {
+        e->time().setTimeScale(r.scale);
+        int64_t before = e->time().nowUs();
+        e->frame(r.dt);
+        EXPECT_EQ(e->time().nowUs() - before, r.advanceUs) << r.scale << " " << r.dt;
+    }
 }
