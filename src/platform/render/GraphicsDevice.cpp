@@ -38,7 +38,8 @@ std::shared_ptr<GraphicsDevice> GraphicsDevice::acquire(bool headless) {
             d.reset();  // a display that cannot be opened: draw offscreen instead
         }
     }
-    if (!d) d = std::make_shared<GraphicsDevice>(true, 16, 16);
+    // The hidden surface has the default picture size: code that asks SDL for "the window" sees a phone screen.
+    if (!d) d = std::make_shared<GraphicsDevice>(true, 720, 1280);
     shared() = d;
     return d;
 }
