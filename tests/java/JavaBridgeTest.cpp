@@ -18,6 +18,10 @@ protected:
     void SetUp() override {
         engine = test::makeEngine();
         eng::installJava(*engine);
+        // The JVM checks every JNI call the bridge makes (a misuse is fatal).
+        eng::JavaOptions options = JavaRuntime::defaultOptions();
+        options.vmOptions.push_back("-Xcheck:jni");
+        JavaRuntime::instance().configure(options);
         ASSERT_TRUE(JavaRuntime::instance().available()) << "the build's JVM and classes must start";
         JavaClass("org.racegame.haptics.VibrationPlugin").callStatic("clearCalls");
         JavaRuntime::instance().takeDesktopLines();
@@ -84,6 +88,11 @@ TEST_F(JavaBridge, StaticCallsAndFields) {
     ASSERT_TRUE(a);
     EXPECT_TRUE(a.sameAs(b));
     EXPECT_FALSE(a.sameAs(activity));
+
+    // Handles are global references: they outlive the calls that made them and a collection.
+    JavaClass("java.lang.System").callStatic("gc");
+    EXPECT_TRUE(a.sameAs(plugin.callStaticObject("getInstance")));
+    EXPECT_EQ(boxed.text(), "7");
     EXPECT_TRUE(capture->lines().empty());
 }
 

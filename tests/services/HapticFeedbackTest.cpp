@@ -21,6 +21,9 @@ protected:
     void SetUp() override {
         engine = test::makeEngine();
         eng::installJava(*engine);
+        eng::JavaOptions options = eng::JavaRuntime::defaultOptions();
+        options.vmOptions.push_back("-Xcheck:jni");  // a JNI misuse is fatal
+        eng::JavaRuntime::instance().configure(options);
         ASSERT_TRUE(eng::JavaRuntime::instance().available());
         resetRun();
         capture = std::make_unique<eng::LogCapture>(engine->log());

@@ -54,20 +54,24 @@ char kindOf(const std::string& typeName) {
     return 'L';
 }
 
+// Each helper checks for a Java exception after every step (as JNI requires before the next
+// call) and stops at one, leaving it pending for the caller's check.
 jobject callObject(JNIEnv* env, jobject target, const char* cls, const char* name, const char* sig) {
     jclass c = env->FindClass(cls);
-    if (!c) return nullptr;
+    if (env->ExceptionCheck() || !c) return nullptr;
     jmethodID m = env->GetMethodID(c, name, sig);
-    if (!m) return nullptr;
-    return env->CallObjectMethod(target, m);
+    if (env->ExceptionCheck() || !m) return nullptr;
+    jobject r = env->CallObjectMethod(target, m);
+    return env->ExceptionCheck() ? nullptr : r;
 }
 
 jint callIntMethod(JNIEnv* env, jobject target, const char* cls, const char* name) {
     jclass c = env->FindClass(cls);
-    if (!c) return 0;
+    if (env->ExceptionCheck() || !c) return 0;
     jmethodID m = env->GetMethodID(c, name, "()I");
-    if (!m) return 0;
-    return env->CallIntMethod(target, m);
+    if (env->ExceptionCheck() || !m) return 0;
+    jint r = env->CallIntMethod(target, m);
+    return env->ExceptionCheck() ? 0 : r;
 }
 
 std::string typeName(JNIEnv* env, jobject classObject) {

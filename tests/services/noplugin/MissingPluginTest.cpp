@@ -13,6 +13,9 @@ namespace {
 TEST(MissingVibrationPlugin, IsSurvivedWithOneLogLine) {
     auto engine = test::makeEngine();
     eng::installJava(*engine);
+    eng::JavaOptions options = eng::JavaRuntime::defaultOptions();
+    options.vmOptions.push_back("-Xcheck:jni");  // a JNI misuse is fatal
+    eng::JavaRuntime::instance().configure(options);
     ASSERT_TRUE(eng::JavaRuntime::instance().available());
     eng::LogCapture capture(engine->log());
 
