@@ -295,23 +295,41 @@ def material(colour):
 
 # --- the impact scene --------------------------------------------------------------------------
 
-IMPACT_FORCE = 6.0
+IMPACT_FORCE = 3.0
+LAYER_CAR = 10
 FREEZE_Y = 1 << 2             # RigidBody constraints bits
 FREEZE_ROTATION = (1 << 4) | (1 << 5) | (1 << 6)
 
 
+IMPACT_CAR_SPEED = 6.0
+
+
 def impact_car():
+    """A small car, its length along its forward axis (+z)."""
     return {"objects": [
-        {"id": "car", "name": "ImpactCar", "tag": "Car", "layer": 10, "components": [
+        {"id": "car", "name": "ImpactCar", "tag": "Car", "layer": LAYER_CAR, "components": [
             {"type": "RigidBody", "mass": 400, "isKinematic": False, "drag": 0, "angularDrag": 0.05,
              "constraints": FREEZE_Y | FREEZE_ROTATION, "collisionDetectionMode": CONTINUOUS},
-            {"type": "BoxCollider", "size": [1.5, 0.55, 0.8], "center": [0, 0.38, 0]},
+            {"type": "BoxCollider", "size": [0.8, 0.55, 1.5], "center": [0, 0.38, 0]},
             {"type": "Car", "Force": IMPACT_FORCE}]},
-        {"id": "body", "name": "Body", "parent": "car", "layer": 10, "position": [0, 0.35, 0], "scale": [1.5, 0.4, 0.8],
+        {"id": "body", "name": "Body", "parent": "car", "layer": LAYER_CAR, "position": [0, 0.33, 0],
+         "scale": [0.8, 0.36, 1.5],
          "components": [{"type": "MeshRenderer", "mesh": "box", "materials": ["materials/impact_car.json"]}]},
-        {"id": "cabin", "name": "Cabin", "parent": "car", "layer": 10, "position": [-0.1, 0.68, 0], "scale": [0.8, 0.3, 0.7],
+        {"id": "cabin", "name": "Cabin", "parent": "car", "layer": LAYER_CAR, "position": [0, 0.64, -0.1],
+         "scale": [0.7, 0.28, 0.75],
          "components": [{"type": "MeshRenderer", "mesh": "box", "materials": ["materials/impact_glass.json"]}]},
     ]}
+
+
+def prefixed(doc, prefix):
+    """The objects of a template for a scene: ids and references prefixed."""
+    out = []
+    for o in copy.deepcopy(doc["objects"]):
+        o["id"] = prefix + o["id"]
+        if "parent" in o:
+            o["parent"] = prefix + o["parent"]
+        out.append(o)
+    return out
 
 
 EFFECT_COLOURS = [[0.3, 0.9, 1.0, 1], [1.0, 0.55, 0.2, 1], [0.7, 0.4, 1.0, 1], [1.0, 0.95, 0.3, 1]]
@@ -339,36 +357,47 @@ def impact_ball():
 
 
 def impact_scene():
+    """A road, a runner on it, a car driving into the runner from behind, and a get-up zone
+    where the thrown runner lands. Press S to fire a ball at the runner."""
     objects = [
-        {"id": "camera", "name": "Camera", "tag": "MainCamera", "position": [0.6, 1.6, -4.2], "rotation": [14, 8, 0],
-         "components": [{"type": "Camera", "fieldOfView": 50, "clearColor": [0.62, 0.78, 0.95, 1]}]},
+        {"id": "camera", "name": "Camera", "tag": "MainCamera", "position": [-5.0, 2.6, -2.2], "rotation": [19, 48, 0],
+         "components": [{"type": "Camera", "fieldOfView": 70, "clearColor": [0.62, 0.78, 0.95, 1]}]},
         {"id": "sun", "name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light"}]},
         {"id": "ground", "name": "Ground", "position": [0, -0.5, 0], "components": [
             {"type": "BoxCollider", "size": [40, 1, 40]}]},
         {"id": "groundMesh", "name": "GroundMesh", "parent": "ground", "scale": [40, 1, 40], "components": [
             {"type": "MeshRenderer", "mesh": "box", "materials": ["materials/impact_grass.json"]}]},
-        {"id": "road", "name": "Road", "position": [0, 0.005, 0], "scale": [40, 0.01, 2.2], "components": [
+        {"id": "road", "name": "Road", "position": [0, 0.005, 0], "scale": [2.2, 0.01, 40], "components": [
             {"type": "MeshRenderer", "mesh": "box", "materials": ["materials/impact_road.json"]}]},
-        {"id": "zone", "name": "GetUpZone", "position": [2.6, 0.01, 0.0], "components": [
-            {"type": "BoxCollider", "size": [3.4, 0.02, 2.4]},
+        {"id": "zone", "name": "GetUpZone", "position": [0, 0.01, 3.0], "components": [
+            {"type": "BoxCollider", "size": [2.4, 0.02, 3.6]},
             {"type": "MakeCharacterBack",
              "NovaEffect": ["templates/impact_effect%d.json" % i for i in range(4)]}]},
-        {"id": "zoneMesh", "name": "GetUpZoneMesh", "parent": "zone", "scale": [3.4, 0.02, 2.4], "components": [
+        {"id": "zoneMesh", "name": "GetUpZoneMesh", "parent": "zone", "scale": [2.4, 0.02, 3.6], "components": [
             {"type": "MeshRenderer", "mesh": "box", "materials": ["materials/impact_zone.json"]}]},
-        # The race controller, disabled: cars read whether the race is decided through it. Its labels
-        # are hidden; the level line they show belongs to the race.
+        # The race controller, disabled: cars read through it whether the race is decided. Its
+        # labels are hidden.
         {"id": "controller", "name": "GameManager", "components": [
             {"type": "GameManager", "enabled": False, "Txt_Level": "#labels:Text",
              "Txt_PerviousLevel": "#labels:Text", "Txt_NextLevel": "#labels:Text"}]},
         {"id": "labels", "name": "Labels", "active": False, "components": [{"type": "Text"}]},
-        # Press S to fire a ball at the runner (balls fly towards the world origin).
+        # The car's lane: from behind the runner to far ahead along +z.
+        {"id": "lane", "name": "Lane"},
+        {"id": "lane0", "name": "Point0", "parent": "lane", "position": [0, 0, -8]},
+        {"id": "lane1", "name": "Point1", "parent": "lane", "position": [0, 0, 30]},
         {"id": "shooter", "name": "BallShooter", "components": [
             {"type": "BallShooter", "_ball": "templates/impact_ball.json", "_tra": "#muzzle"}]},
         {"id": "muzzle", "name": "Muzzle", "position": [-2.5, 1.2, 1.5]},
     ]
-    objects += runner_objects("r_", [0, 0, 0], root_components=[
-        {"type": "AIPlayer", "enabled": False, "AInumber": 1}])
-    return {"objects": objects}
+    # The player's runner: its impact feedback goes through the race controller, and a get-up
+    # zone needs no runner component for it.
+    objects += runner_objects("r_", [0, 0, 0], helper_fields={"isPlayer": True})
+    car = prefixed(impact_car(), "c_")
+    car[0]["position"] = [0, 0, -8]
+    car[0]["components"].append({"type": "Waypoints", "speed": IMPACT_CAR_SPEED, "_target": "#lane",
+                                 "_target1": "#lane"})
+    objects += car
+    return {"settings": {"physics": {"ignoreLayerCollisions": [[LAYER_LIMBS, LAYER_CAR]]}}, "objects": objects}
 
 
 # --- output ------------------------------------------------------------------------------------

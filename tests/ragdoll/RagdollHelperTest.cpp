@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/physics/Collider.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/scene/AssetStore.h"
@@ -264,4 +266,26 @@ TEST(RagdollHelper, BackToNormalStandsTheRunnerUpAndTurnsTrailsOff) {
     EXPECT_EQ(runner.transform().rotation(), eng::math::kIdentity);
     EXPECT_EQ(runner.transform().position(), Vec3(1.0f, 0.0f, 2.0f));
     EXPECT_FALSE(h.MakeItUp);
+}
+
+TEST(RagdollHelper, AfterGettingUpEveryPartIsBackInItsRestPlace) {
+    // Meshes and trails hang on the bones; the blend writes their world poses too, and none of
+    // that may stay once the runner stands again.
+    Lying l;
+    l.helper->BackToNormal();
+    l.w.run(1.0);
+    ASSERT_EQ(l.helper->state, RagdollState::animated);
+    eng::GameObject& tpl = l.w.engine().assets().templateRoot("templates/runner.json");
+    std::map<std::string, const eng::Transform*> rest;
+    tpl.visit(true, [&](const eng::GameObject& o) { return rest[o.name()] = &o.transform(), true; });
+    int checked = 0;
+    l.runner->visit(false, [&](const eng::GameObject& o) {
+        if (&o == l.runner || o.name().find("Mesh") == std::string::npos) return true;
+        const eng::Transform* r = rest.at(o.name());
+        EXPECT_LT(glm::length(o.transform().localPosition() - r->localPosition()), 1e-5f) << o.name();
+        EXPECT_LT(test::angleBetween(o.transform().localRotation(), r->localRotation()), 0.01f) << o.name();
+        ++checked;
+        return true;
+    });
+    EXPECT_GE(checked, 11);
 }

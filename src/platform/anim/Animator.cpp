@@ -14,7 +14,9 @@ void Animator::initialise() {
     if (initialised_) return;
     initialised_ = true;
     // The rest pose is the skeleton as built: clips are offsets from it, and it is what unkeyed
-    // bones return to after physics has moved them.
+    // bones return to after physics has moved them. Every transform under the animator takes part,
+    // mapped or not (meshes and effects on the bones), so that anything that wrote world poses
+    // into the hierarchy meanwhile (physics, a blend back from a ragdoll) leaves no residue.
     for (int i = 0; i < kHumanBoneCount; ++i) {
         auto b = static_cast<HumanBone>(i);
         Transform* t = bones[b].tryGet();
@@ -23,6 +25,14 @@ void Animator::initialise() {
         for (const auto& r : rest_) seen = seen || r.transform.raw() == t;
         if (!seen) rest_.push_back({t, b, t->localPosition(), t->localRotation()});
     }
+    gameObject().visit(true, [&](const GameObject& o) {
+        Transform& t = const_cast<Transform&>(o.transform());
+        if (&t == &transform()) return true;
+        for (const auto& r : rest_)
+            if (r.transform.raw() == &t) return true;
+        rest_.push_back({&t, HumanBone::Count, t.localPosition(), t.localRotation()});
+        return true;
+    });
     if (const AnimatorController* c = controller.tryGet()) {
         params_ = c->parameters();
         current_ = c->defaultState();
@@ -103,6 +113,10 @@ void Animator::writePose(float weight) {
     for (const auto& r : rest_) {
         Transform* t = r.transform.tryGet();
         if (!t) continue;
+        if (r.bone == HumanBone::Count) {
+            t->setLocalPose(r.position, r.rotation);
+            continue;
+        }
         Quat rot = math::kIdentity;
         Vec3 pos{0.0f};
         if (cur) {

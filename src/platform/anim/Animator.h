@@ -2,7 +2,8 @@
 // The humanoid animator: plays a controller's states on the bones of a humanoid map, switching
 // states on bool parameters with a cross-fade, and moves its object by the root motion of the
 // playing state. The Animation subsystem evaluates every enabled animator once per frame, before
-// late ticks. A disabled animator writes nothing, so physics may own the bones meanwhile.
+// late ticks. A disabled animator writes nothing, so physics may own the bones meanwhile. Every
+// other transform under the animator's object is held at its rest pose while the animator runs.
 #include <string>
 #include <string_view>
 #include <utility>
@@ -61,6 +62,7 @@ public:
 private:
     struct RestPose {
         Ref<Transform> transform;
+        /// The humanoid bone, or Count for another transform of the hierarchy (held at rest).
         HumanBone bone;
         Vec3 position;
         Quat rotation;

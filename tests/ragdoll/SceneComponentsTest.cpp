@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "platform/input/Input.h"
+#include "platform/scene/AssetStore.h"
+#include "ragdoll/Ball.h"
+#include "ragdoll/BallShooter.h"
+#include "ragdoll/RagdollWorld.h"
+
+using eng::Vec3;
+using game::RagdollState;
+using test::RagdollWorld;
+
+namespace {
+
+std::vector<eng::GameObject*> named(eng::Engine& e, const std::string& name) {
+    std::vector<eng::GameObject*> out;
+    for (const auto& o : e.objects())
+        if (o->name() == name && !o->destroyed()) out.push_back(o.get());
+    return out;
+}
+
+}  // namespace
+
+TEST(MakeCharacterBack, ALandedRunnerGetsItsEffectAndStandsUpOnceAllowed) {
+    RagdollWorld w;
+    w.addRaceController();
+    w.addFixture("ragdoll_zone.json");
+    eng::GameObject& runner = w.addRunner({0.5f, 0.6f, 0.3f});
+    w.run(0.04);
+    auto& h = RagdollWorld::helper(runner);
+    h.isPlayer = true;
+    auto& support = RagdollWorld::hips(runner).requireComponent<game::RagdollHelprSupport>();
+    support.MakeItRagdoll({0, 0, 0}, {0, 1, 0}, 0.0f, false, true);  // dropped, not thrown
+    const double hitAt = w.engine().time().time();
+    while (h.state == RagdollState::ragdolled && w.engine().time().time() < hitAt + 3) w.engine().frame(0.01);
+    ASSERT_EQ(h.state, RagdollState::blendToAnim) << "never got up";
+    const double landedAt = w.engine().time().time();
+    EXPECT_GT(landedAt - hitAt, 0.25);
+    // The player's effect is element 3, copied where the struck part lay.
+    auto copies = named(w.engine(), "GetUpEffect3");
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_LT(glm::length(copies[0]->transform().position() - RagdollWorld::hips(runner).transform().position()), 0.6f);
+    EXPECT_TRUE(named(w.engine(), "GetUpEffect0").empty());
+    w.run(1.9);
+    EXPECT_EQ(named(w.engine(), "GetUpEffect3").size(), 1u);
+    w.run(0.15);
+    EXPECT_TRUE(named(w.engine(), "GetUpEffect3").empty());
+}
+
+TEST(MakeCharacterBack, ARunnerThatIsNotRagdolledIsLeftAlone) {
+    RagdollWorld w;
+    w.addFixture("ragdoll_zone.json");
+    eng::GameObject& runner = w.addRunner({0.5f, 0.6f, 0.3f});
+    w.run(0.04);
+    runner.transform().setPosition({0.5f, 0.0f, 0.3f});  // animated, its kinematic feet on the zone
+    w.run(0.5);
+    EXPECT_EQ(RagdollWorld::helper(runner).state, RagdollState::animated);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(named(w.engine(), "GetUpEffect" + std::to_string(i)).empty());
+}
+
+TEST(Ball, KnocksTheCharacterOverAndBackAndPushesTheStruckPart) {
+    struct Case {
+        const char* wall;
+        RagdollState after;
+    } cases[] = {{nullptr, RagdollState::blendToAnim}, {"ragdoll_ball_wall.json", RagdollState::animated}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wall ? "behind a wall tagged Plane" : "in the open");
+        RagdollWorld w;
+        if (c.wall) w.addFixture(c.wall);
+        // The ball flies towards the world origin, where the runner's hips are.
+        eng::GameObject& runner = w.addRunner({0, -0.52f, 0});
+        w.addFixture("ragdoll_ball.json");
+        auto& ball = w.engine().find("Ball")->requireComponent<game::Ball>();
+        w.engine().frame(0.01);
+        EXPECT_EQ(ball._rboy.tryGet(), &ball.gameObject().requireComponent<eng::RigidBody>());
+        EXPECT_NEAR(ball._rboy->velocity().z, 2.0f * 10.0f / ball._rboy->mass, 1e-3f);  // impulse -10 x position
+        double struckAt = -1;
+        Vec3 ballAt{0.0f};
+        for (int i = 0; i < 60 && struckAt < 0; ++i) {
+            Vec3 before = ball.transform().position();
+            w.engine().frame(0.01);
+            if (ball.impactEndTime > 0) struckAt = w.engine().time().time(), ballAt = before;
+        }
+        auto& h = RagdollWorld::helper(runner);
+        EXPECT_EQ(h.state, c.after);
+        if (c.after == RagdollState::animated) {
+            EXPECT_LT(struckAt, 0.0);
+            continue;
+        }
+        ASSERT_GT(struckAt, 0.0);
+        EXPECT_NEAR(ball.impactEndTime, struckAt + 0.25, 0.011);
+        EXPECT_LT(glm::length(ball.impact - ballAt * -2.0f), 0.2f);
+        ASSERT_TRUE(ball.impactTarget.tryGet());
+        EXPECT_TRUE(ball.impactTarget->transform().isChildOf(runner.transform()));
+    }
+}
+
+TEST(BallShooter, FiresABallWhenSGoesDown) {
+    RagdollWorld w;
+    eng::GameObject& muzzle = w.engine().createObject("Muzzle");
+    muzzle.transform().setPosition({3, 1, -4});
+    eng::GameObject& shooter = w.engine().createObject("Shooter");
+    auto& s = shooter.addComponent<game::BallShooter>();
+    s._ball = &w.engine().assets().templateRoot("templates/impact_ball.json");
+    s._tra = &muzzle.transform();
+    auto& input = w.engine().subsystem<eng::Input>();
+    w.engine().frame(0.02);
+    input.injectKeyDown(eng::Key::S);
+    w.engine().frame(0.02);
+    auto balls = named(w.engine(), "Ball");
+    ASSERT_EQ(balls.size(), 1u);
+    w.engine().frame(0.02);  // still held: no second ball
+    input.injectKeyUp(eng::Key::S);
+    input.injectKeyDown(eng::Key::A);
+    w.engine().frame(0.02);
+    EXPECT_EQ(named(w.engine(), "Ball").size(), 1u);
+}
