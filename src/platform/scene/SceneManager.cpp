@@ -46,6 +46,9 @@ void SceneManager::reload() {
 bool SceneManager::loadNow(std::string_view nameOrPath) {
     if (auto i = indexOf(nameOrPath)) return loadNowIndex(*i);
     std::string s(nameOrPath);
+    // A path of a listed scene is that scene: it keeps its build index (reloads go by index).
+    for (size_t i = 0; i < build_.size(); ++i)
+        if (build_[i].path == s) return loadNowIndex(static_cast<int>(i));
     if (s.size() > 5 && s.ends_with(".json")) return loadEntry(-1, s, s);
     lastErrors_ = {"no scene named '" + s + "' in the build list"};
     engine_.log().error(lastErrors_.front());
