@@ -1,6 +1,7 @@
 #pragma once
 // How each kind of designer field is read from JSON and copied. Specialise FieldTraits<T> for a
 // new field type next to that type.
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -38,6 +39,12 @@ struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_
         if (!j.is_number()) throwWrongType("a number", j);
         if constexpr (std::is_integral_v<T>) {
             if (!j.is_number_integer()) throwWrongType("an integer", j);
+            // Out of range would wrap silently into a different number.
+            bool fits = j.is_number_unsigned()
+                            ? j.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max())
+                            : j.get<int64_t>() >= static_cast<int64_t>(std::numeric_limits<T>::min()) &&
+                                  (std::is_unsigned_v<T> || j.get<int64_t>() <= static_cast<int64_t>(std::numeric_limits<T>::max()));
+            if (!fits) throw FieldError("number " + j.dump() + " outside the range of the field");
             v = j.get<T>();
         } else {
             v = static_cast<T>(j.get<double>());
