@@ -103,7 +103,9 @@ TEST_F(Race, TwentyCompletedLevelsVisitEveryEnvironmentAndRoundOnce) {
         EXPECT_EQ(obstacles(g.environmentNumber()), expected);
         seen.insert({g.environmentNumber(), g.roundNumber()});
         press("LevelCompleted");
-        if (n == 0) EXPECT_FALSE(store().has("Environnumber"));  // not written until the round wraps
+        if (n == 0) {
+            EXPECT_FALSE(store().has("Environnumber"));  // not written until the round wraps
+        }
     }
     EXPECT_EQ(seen.size(), 20u);
     EXPECT_EQ(progress(), "20 0 0");

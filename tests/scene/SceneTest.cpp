@@ -59,6 +59,8 @@ TEST(SceneFiles, BadFilesAreReportedAndLeaveTheRunningSceneUntouched) {
          "core_bad_type.json: object 'a' component 'Probe' field 'ticks': wrong type: expected true or false, got a string"},
         {"core_bad_reference.json",
          "core_bad_reference.json: object 'a' component 'Probe' field 'link': dangling reference '#ghost'"},
+        {"core_bad_range.json",
+         "core_bad_range.json: object 'a' component 'Probe' field 'pings': number 3000000000 outside the range of the field"},
         {"core_bad_parent.json", "core_bad_parent.json: object 'a' field 'parent': dangling reference 'ghost'"},
         {"core_bad_template.json",
          "core_bad_template.json: object 'a' component 'Probe' field 'link': missing template 'core_no_such_template.json'"},
@@ -68,7 +70,9 @@ TEST(SceneFiles, BadFilesAreReportedAndLeaveTheRunningSceneUntouched) {
         {"core_missing.json", "core_missing.json: file not found"},
     };
     auto e = coretest::probeEngine();
+    e->scenes().setBuildList({{"menu", "core_tags.json"}, {"next", "core_next.json"}});
     ASSERT_TRUE(e->scenes().loadNow("core_next.json"));
+    EXPECT_EQ(e->scenes().currentIndex(), 1);  // a listed scene loaded by path keeps its index
     auto& n = probe(*e, "n");
     n.ticks = true;
     e->frame(0.02);
