@@ -228,7 +228,7 @@ Renderer::Renderer(Engine& engine, bool headless, bool noRender) : engine_(engin
         std::string dir = engine.config().contentDir;
         gpu_->regular = Font::dejaVu(false, dir);
         gpu_->bold = Font::dejaVu(true, dir);
-        if (device_->headless()) samples_ = 4;
+        engine.log().info("renderer: " + device_->description() + (device_->headless() ? ", offscreen" : ", in a window"));
     } catch (const std::exception& ex) {
         engine.log().error(std::string("renderer: nothing will be drawn: ") + ex.what());
         gpu_.reset();
