@@ -44,7 +44,9 @@ void Waypoints::SetPoints() {
         giveUp("a lane container is missing");
         return;
     }
+    waypoints.reserve(waypoints.size() + _target->children().size());
     for (eng::Transform* c : _target->children()) waypoints.emplace_back(&c->gameObject());
+    waypoints1.reserve(waypoints1.size() + _target1->children().size());
     for (eng::Transform* c : _target1->children()) waypoints1.emplace_back(&c->gameObject());
 }
 

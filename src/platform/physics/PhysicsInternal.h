@@ -79,6 +79,7 @@ struct BodyState {
     uint32_t groupBits = 0;
     // Kinematic motion over the substeps of one step.
     bool kinMoving = false;
+    bool kinTurning = false;
     btTransform kinStart = btTransform::getIdentity();
     btTransform kinTarget = btTransform::getIdentity();
     // Forces to apply in every substep of the next step.
@@ -134,6 +135,8 @@ struct PhysicsWorld::Impl {
     std::vector<Joint*> pendingJoints;
     std::vector<Joint*> joints;
     std::vector<RigidBody*> movingKinematic;
+    std::vector<RigidBody*> dynamicBodies;  // this step's dynamic bodies
+    btScalar stepLength = 0.02f;
     int nextBodyId = 1;
     bool filterDirty = false;
 

@@ -24,10 +24,17 @@ RigidBody* bodyOf(const btCollisionObject* o) {
     return owner->collider && owner->collider->state() ? owner->collider->state()->body : nullptr;
 }
 
-btVector3 preVelocityAt(const btCollisionObject* o, const btVector3& p) {
+btVector3 preVelocityAt(const btCollisionObject* o, const btVector3& p, btScalar stepLength) {
     RigidBody* b = bodyOf(o);
     if (!b || !b->state() || !b->state()->rb) return {0, 0, 0};
     const BodyState& s = *b->state();
+    if (s.kinematic) {
+        // A kinematic body sweeps from its start to its target over the step.
+        if (!s.kinMoving) return {0, 0, 0};
+        btVector3 lin, ang;
+        btTransformUtil::calculateVelocity(s.kinStart, s.kinTarget, stepLength, lin, ang);
+        return lin + ang.cross(p - s.rb->getCenterOfMassPosition());
+    }
     return s.preLin + s.preAng.cross(p - s.rb->getCenterOfMassPosition());
 }
 }  // namespace
@@ -47,9 +54,10 @@ void PhysicsWorld::Impl::step(double fixedDt) {
     flush();
     const int n = std::max(1, static_cast<int>(std::ceil(fixedDt * self.substepRate_ - 1e-6)));
     const btScalar h = static_cast<btScalar>(fixedDt / n);
-    const btTransform identity = btTransform::getIdentity();
 
     movingKinematic.clear();
+    dynamicBodies.clear();
+    stepLength = static_cast<btScalar>(fixedDt);
     for (size_t i = 0; i < bodies.size(); ++i) {
         RigidBody* b = bodies[i];
         BodyState& s = *b->state_;
@@ -63,14 +71,18 @@ void PhysicsWorld::Impl::step(double fixedDt) {
             s.groupBits |= 1u << s.layer;
             applyProperties(*b, true);
         }
+        if (!s.kinematic) dynamicBodies.push_back(b);
         const Transform& t = b->transform();
+        s.kinMoving = false;
         if (t.changeStamp() != s.stamp) {
             s.stamp = t.changeStamp();
-            const btTransform target = toBt(t.position(), t.rotation()) * btTransform(btQuaternion::getIdentity(), toBt(s.com));
+            btTransform target = toBt(t.position(), t.rotation());
+            if (s.com != Vec3(0.0f)) target *= btTransform(btQuaternion::getIdentity(), toBt(s.com));
             if (s.kinematic) {
                 s.kinStart = rb.getWorldTransform();
                 s.kinTarget = target;
-                btTransformUtil::calculateVelocity(s.kinStart, target, static_cast<btScalar>(fixedDt), s.preLin, s.preAng);
+                s.kinMoving = true;
+                s.kinTurning = !(s.kinStart.getBasis() == target.getBasis());
                 movingKinematic.push_back(b);
                 rb.activate(true);
             } else {
@@ -80,9 +92,6 @@ void PhysicsWorld::Impl::step(double fixedDt) {
                 rb.activate(true);
                 placeAttachedTriggers(*b);
             }
-        } else if (s.kinematic) {
-            s.preLin.setZero();
-            s.preAng.setZero();
         }
     }
     for (size_t i = 0; i < standalone.size(); ++i) {
@@ -101,21 +110,25 @@ void PhysicsWorld::Impl::step(double fixedDt) {
             placeStandalone(*c);
         }
     }
-    (void)identity;
 
     for (int sub = 1; sub <= n; ++sub) {
         const btScalar f = static_cast<btScalar>(sub) / static_cast<btScalar>(n);
         for (RigidBody* b : movingKinematic) {
             BodyState& s = *b->state_;
-            btTransform t;
-            t.setOrigin(s.kinStart.getOrigin().lerp(s.kinTarget.getOrigin(), f));
-            t.setRotation(s.kinStart.getRotation().slerp(s.kinTarget.getRotation(), f));
-            s.rb->setWorldTransform(sub == n ? s.kinTarget : t);
+            if (sub == n) {
+                s.rb->setWorldTransform(s.kinTarget);
+            } else if (s.kinTurning) {
+                s.rb->setWorldTransform(btTransform(s.kinStart.getRotation().slerp(s.kinTarget.getRotation(), f),
+                                                    s.kinStart.getOrigin().lerp(s.kinTarget.getOrigin(), f)));
+            } else {
+                btTransform t = s.kinStart;
+                t.setOrigin(s.kinStart.getOrigin().lerp(s.kinTarget.getOrigin(), f));
+                s.rb->setWorldTransform(t);
+            }
             if (!s.triggers.empty()) placeAttachedTriggers(*b);
         }
-        for (RigidBody* b : bodies) {
+        for (RigidBody* b : dynamicBodies) {
             BodyState& s = *b->state_;
-            if (s.kinematic) continue;
             btRigidBody& rb = *s.rb;
             if (s.hasForce) {
                 rb.activate(true);
@@ -127,12 +140,15 @@ void PhysicsWorld::Impl::step(double fixedDt) {
             s.preAng = rb.getAngularVelocity();
         }
         world.stepSimulation(h, 0, h);
-        for (RigidBody* b : bodies) {
+        for (RigidBody* b : dynamicBodies) {
             BodyState& s = *b->state_;
-            if (!s.triggers.empty() && !s.kinematic && s.rb->isActive()) placeAttachedTriggers(*b);
+            if (!s.triggers.empty() && s.rb->isActive()) placeAttachedTriggers(*b);
         }
         scanContacts();
     }
+    // Only the substeps use it; game code may remove bodies after this point.
+    movingKinematic.clear();
+    dynamicBodies.clear();
     for (RigidBody* b : bodies) {
         BodyState& s = *b->state_;
         if (s.hasForce) {
@@ -178,7 +194,7 @@ void PhysicsWorld::Impl::scanContacts() {
             r.b = c1;
             r.trigger = c0->state_->trigger || c1->state_->trigger;
             const btVector3 at = pt.getPositionWorldOnB();
-            r.relVelB = toVec(preVelocityAt(o1, at) - preVelocityAt(o0, at));
+            r.relVelB = toVec(preVelocityAt(o1, at, stepLength) - preVelocityAt(o0, at, stepLength));
             r.points.push_back(cp);
             record = static_cast<int>(began.size());
             began.push_back(std::move(r));

@@ -226,7 +226,6 @@ void PhysicsWorld::Impl::bodyDisabled(RigidBody& b) {
     // Detaching the colliders marked the body dirty; it leaves the pending list last.
     swapRemove(pendingBodies, s.pendingIndex, [](RigidBody& x) -> int& { return x.state_->pendingIndex; });
     removeBodyFromWorld(b);
-    std::erase(movingKinematic, &b);
     b.state_.reset();
     b.world_ = nullptr;
 }

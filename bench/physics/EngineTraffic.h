@@ -1,0 +1,34 @@
+#pragma once
+// The traffic scenario built through the engine: scene objects, physics components and the
+// game's lane-following drivers.
+#include <memory>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+
+namespace bench {
+
+class EngineTraffic {
+public:
+    explicit EngineTraffic(int cars);
+    /// One frame of one fixed step (shoving the ragdolls now and then).
+    void step();
+    /// Copies the car prototype onto car slot i's start, configured and enabled as the spawner does.
+    eng::GameObject& spawnCar(int i);
+
+    eng::Engine& engine() { return *engine_; }
+    eng::PhysicsWorld& world() { return *world_; }
+
+private:
+    void buildRagdoll(int r);
+    std::unique_ptr<eng::Engine> engine_;
+    eng::PhysicsWorld* world_ = nullptr;
+    eng::GameObject* prototype_ = nullptr;
+    std::vector<eng::Transform*> lanes_;
+    std::vector<eng::RigidBody*> pelvis_;
+    int64_t steps_ = 0;
+};
+
+}  // namespace bench

@@ -1,0 +1,58 @@
+#pragma once
+// The traffic scenario shared by the engine and the plain-Bullet benchmarks: a ground box, four
+// ragdolls of eleven capsules with joints, and N cars on eight lanes at about one car per 8 units
+// of lane. The numbers live here so that both versions build exactly the same world.
+#include <array>
+#include <cstdint>
+
+#include "platform/core/Math.h"
+
+namespace bench {
+
+inline constexpr int kLanes = 8;
+inline constexpr float kLaneSpacing = 3.0f;
+inline constexpr float kPointSpacing = 4.0f;
+inline constexpr float kCarSpeed = 10.0f;
+inline constexpr float kLookAhead = 3.0f;
+inline constexpr eng::Vec3 kCarSize{1.0f, 1.0f, 2.0f};
+inline constexpr eng::Vec3 kCarPoint{0.0f, 0.0f, 1.2f};
+inline constexpr double kStep = 0.02;
+inline constexpr int kSubsteps = 3;
+inline constexpr int kRagdolls = 4;
+/// Steps between the shoves that keep the ragdolls tumbling.
+inline constexpr int kShovePeriod = 60;
+
+/// Length of each lane for N cars: the cars take N units (8 lanes, 8 units per car) plus room to drive.
+float laneLength(int cars);
+int pointsPerLane(int cars);
+/// World position of point i of lane k.
+eng::Vec3 lanePoint(int lane, int i);
+/// Lane, start position and first target point of car i.
+struct CarStart {
+    int lane;
+    eng::Vec3 position;
+    int current;
+};
+CarStart carStart(int i);
+/// Cars on lanes 0-3 (the first road) look ahead.
+inline bool looksAhead(int lane) { return lane < 4; }
+
+struct RagdollPart {
+    const char* name;
+    int parent;          // -1 for the pelvis
+    eng::Vec3 position;  // relative to the ragdoll's origin
+    float radius, cylinder;
+    int direction;       // capsule axis
+    float mass;
+    // The joint to the parent: cone (true) or hinge, its pivot (relative to the origin) and axis.
+    bool cone;
+    eng::Vec3 pivot, axis;
+    float limitA, limitB, twist;  // degrees: cone swing1/swing2/twist or hinge low/high
+};
+const std::array<RagdollPart, 11>& ragdollParts();
+/// Where ragdoll r stands (on the first road, in the cars' way).
+eng::Vec3 ragdollOrigin(int r);
+/// The shove that ragdoll r's pelvis gets every kShovePeriod steps.
+eng::Vec3 shove(int r, int64_t step);
+
+}  // namespace bench
