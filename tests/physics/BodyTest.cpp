@@ -14,6 +14,10 @@ TEST_F(PhysicsTest, BodyFallsAndRestsOnBox) {
     EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.03f);
     EXPECT_NEAR(crate.transform().position().x, 0.0f, 0.01f);
     EXPECT_LT(glm::length(crate.getComponent<eng::RigidBody>()->velocity()), 0.05f);
+    // Constraints named in content hold too.
+    EXPECT_EQ(get<eng::RigidBody>("Pinned").constraints,
+              eng::RigidbodyConstraints::FreezePositionY | eng::RigidbodyConstraints::FreezeRotation);
+    EXPECT_FLOAT_EQ(object("Pinned").transform().position().y, 3.0f);
 }
 
 }  // namespace

@@ -181,6 +181,7 @@ struct PhysicsWorld::Impl {
     // Step
     void step(double fixedDt);
     void scanContacts();
+    void updateDepth(RigidBody& b);
     void writeBack();
     void deliver();
     float rayLength(const btVector3& from, float maxDistance);

@@ -76,6 +76,7 @@ void PhysicsWorld::Impl::step(double fixedDt) {
         s.kinMoving = false;
         if (t.changeStamp() != s.stamp) {
             s.stamp = t.changeStamp();
+            updateDepth(*b);
             btTransform target = toBt(t.position(), t.rotation());
             if (s.com != Vec3(0.0f)) target *= btTransform(btQuaternion::getIdentity(), toBt(s.com));
             if (s.kinematic) {
@@ -161,6 +162,25 @@ void PhysicsWorld::Impl::step(double fixedDt) {
     prevPairs.swap(curPairs);
     curPairs.clear();
     deliver();
+}
+
+void PhysicsWorld::Impl::updateDepth(RigidBody& b) {
+    // Re-parenting changes the stamp too; the write-back order must follow the new depth.
+    BodyState& s = *b.state_;
+    int d = 0;
+    for (const Transform* p = b.transform().parent(); p; p = p->parent()) ++d;
+    if (d == s.depth) return;
+    auto& old = byDepth[static_cast<size_t>(s.depth)];
+    const size_t i = static_cast<size_t>(s.depthIndex);
+    if (i + 1 != old.size()) {
+        old[i] = old.back();
+        old[i]->state_->depthIndex = s.depthIndex;
+    }
+    old.pop_back();
+    s.depth = d;
+    if (byDepth.size() <= static_cast<size_t>(d)) byDepth.resize(static_cast<size_t>(d) + 1);
+    s.depthIndex = static_cast<int>(byDepth[static_cast<size_t>(d)].size());
+    byDepth[static_cast<size_t>(d)].push_back(&b);
 }
 
 void PhysicsWorld::Impl::scanContacts() {

@@ -3,6 +3,8 @@
 // detection modes and the trigger setting of queries.
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 namespace eng {
 
@@ -46,6 +48,9 @@ enum class ForceMode {
 
 /// Discrete tests overlaps at the end of each substep; continuous sweeps fast bodies between them.
 enum class CollisionDetectionMode { Discrete = 0, Continuous = 1 };
+
+/// The flag of one name ("FreezePositionY", "FreezeRotation", "FreezeAll", ...), or nullopt.
+std::optional<RigidbodyConstraints> constraintByName(std::string_view name);
 
 /// Whether a query reports trigger colliders: as the world's global setting says, always, or never.
 enum class QueryTriggers { UseGlobal, Collide, Ignore };

@@ -84,4 +84,24 @@ private:
     PhysicsWorld* world_ = nullptr;
 };
 
+/// Constraints in content: a bit mask, or a list of flag names such as ["FreezePositionY"].
+template <>
+struct FieldTraits<RigidbodyConstraints, void> {
+    static void read(const Json& j, RigidbodyConstraints& v, LoadContext&) {
+        if (j.is_number_integer()) {
+            v = static_cast<RigidbodyConstraints>(j.get<uint32_t>()) & RigidbodyConstraints::FreezeAll;
+            return;
+        }
+        if (!j.is_array()) throwWrongType("a bit mask or a list of constraint names", j);
+        RigidbodyConstraints out = RigidbodyConstraints::None;
+        for (const auto& e : j) {
+            auto c = e.is_string() ? constraintByName(e.get<std::string>()) : std::nullopt;
+            if (!c) throwWrongType("a constraint name such as \"FreezePositionY\"", e);
+            out |= *c;
+        }
+        v = out;
+    }
+    static void copy(const RigidbodyConstraints& s, RigidbodyConstraints& d, const CopyContext&) { d = s; }
+};
+
 }  // namespace eng
