@@ -8,6 +8,7 @@
 
 #include "platform/core/Ref.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UiBinding.h"
 #include "platform/ui/UiInteractive.h"
 
