@@ -53,10 +53,12 @@ void Engine::tickAll(Component::Hook hook, const char* callback, F&& f) {
 }
 
 void Engine::frame(double dt) {
-    clock_.beginFrame(paused_ ? 0.0 : dt);
-
+    // Input first: a pause or resume that arrives with this frame's events decides whether the
+    // clock moves in this very frame.
     phase_ = FramePhase::Input;
     for (auto& s : subsystems_) s->onInput(*this);
+
+    clock_.beginFrame(paused_ ? 0.0 : dt);
 
     if (!paused_) {
         phase_ = FramePhase::Start;
