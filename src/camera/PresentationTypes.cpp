@@ -1,6 +1,7 @@
 #include "camera/PresentationTypes.h"
 
 #include "camera/CameraShake.h"
+#include "camera/CubeProjector.h"
 #include "camera/Projection.h"
 #include "camera/Rotate.h"
 #include "camera/RotationFix.h"
@@ -14,6 +15,7 @@ void registerPresentationTypes(eng::TypeRegistry& registry) {
     registry.add<SmoothFollow>("SmoothFollow");
     registry.add<Rotate>("Rotate");
     registry.add<Projection>("Projection");
+    registry.add<CubeProjector>("CubeProjector");
     registry.add<RotationFix>("RotationFix");
 }
 

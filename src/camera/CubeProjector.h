@@ -1,0 +1,28 @@
+#pragma once
+// Turns its own box collider into a cubic orthographic projection volume: every frame it hands
+// the matrix from world space into that volume's -1..1 cube to its shared material as
+// "_WorldToProjector", and it asks the main camera for the scene depth that the projector shader
+// reads.
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace game {
+
+class CubeProjector : public eng::Component {
+public:
+    void onStart() override;
+    void onFrameTick() override;
+
+    /// The matrix handed to the material in the last frame tick.
+    const eng::Mat4& worldToProjector() const { return m_worldToProjector; }
+
+private:
+    // Recomputed every frame from the box's x size; only x counts, so the volume is a cube.
+    float m_size = 0.0f;
+    float m_nearClip = 0.0f;
+    float m_farClip = 0.0f;
+    float m_aspect = 1.0f;
+    eng::Mat4 m_worldToProjector{1.0f};
+};
+
+}  // namespace game

@@ -1,0 +1,20 @@
+#include "dismount/DismountTypes.h"
+
+#include "dismount/RagdollPartScript.h"
+#include "dismount/RagdollScript.h"
+#include "dismount/ScoreLabel.h"
+#include "dismount/ScoreTextScript.h"
+#include "dismount/StairDismount.h"
+#include "platform/reflect/TypeRegistry.h"
+
+namespace game {
+
+void registerDismountTypes(eng::TypeRegistry& registry) {
+    registry.add<StairDismount>("StairDismount");
+    registry.add<RagdollPartScript>("RagdollPartScript");
+    registry.add<ScoreTextScript>("ScoreTextScript");
+    registry.add<RagdollScript>("RagdollScript");
+    registry.add<ScoreLabel>("ScoreLabel");
+}
+
+}  // namespace game

@@ -1,0 +1,116 @@
+// The dismount scene as shipped: taps through the main camera, the shove, the fall down the
+// stairs, the floating numbers and the score label.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dismount/DismountWorld.h"
+#include "dismount/ScoreTextScript.h"
+#include "dismount/StairDismount.h"
+#include "platform/input/Input.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/ui/Text.h"
+#include "ragdoll/RagdollHelper.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// One run of the scene, standing for half a second before the test acts.
+struct SceneRun {
+    std::unique_ptr<eng::Engine> engine = test::makeDismountEngine(test::contentDir());
+    void start() {
+        ASSERT_TRUE(engine->scenes().loadNow("scenes/dismount.json"))
+            << ::testing::PrintToString(engine->scenes().lastErrors());
+        test::advance(*engine, 0.5, kFrame);
+    }
+    eng::GameObject& object(const char* name) { return *engine->find(name); }
+    game::StairDismount& main() { return *engine->find("Runner")->getComponent<game::StairDismount>(); }
+    game::RagdollHelper& helper() { return *engine->find("Runner")->getComponent<game::RagdollHelper>(); }
+    eng::Input& input() { return engine->subsystem<eng::Input>(); }
+    /// Taps where the main camera sees a world point (input takes window positions, y down).
+    void tapAt(const eng::Vec3& world) {
+        const eng::Camera& camera = *eng::Camera::main(*engine);
+        const eng::Vec3 p = camera.worldToScreenPoint(world);
+        input().injectClick({p.x, static_cast<float>(camera.pixelHeight()) - p.y});
+    }
+    int shownNumbers() {
+        int n = 0;
+        for (const auto& o : engine->objects()) n += !o->destroyed() && o->getComponent<game::ScoreTextScript>();
+        return n;
+    }
+};
+
+struct DismountScene : ::testing::Test, SceneRun {
+    void SetUp() override { start(); }
+};
+
+TEST_F(DismountScene, ATapOnNothingChangesNothing) {
+    input().injectClick({360, 20});  // the sky above the stairs
+    engine->frame(kFrame);
+    EXPECT_FALSE(helper().ragdolled());
+    EXPECT_FALSE(main().impactTarget);
+    EXPECT_EQ(main().impactEndTime, 0.0f);
+}
+
+TEST_F(DismountScene, ATapKnocksTheRunnerOverAndShovesThePartAlongTheViewRay) {
+    tapAt(object("Spine").transform().position() + eng::Vec3(0, 0.1f, 0));
+    engine->frame(kFrame);
+    ASSERT_TRUE(helper().ragdolled());
+    ASSERT_TRUE(main().impactTarget);
+    EXPECT_TRUE(main().impactTarget->transform().isChildOf(object("Runner").transform()));
+    EXPECT_FALSE(main().impactTarget->isKinematic);
+    EXPECT_NEAR(eng::math::length(main().impact), 2.0f, 1e-4f);
+    EXPECT_GT(glm::dot(main().impact, eng::Camera::main(*engine)->transform().forward()), 1.5f);
+    EXPECT_NEAR(main().impactEndTime, engine->time().time() + 0.25, 1e-4);
+}
+
+TEST_F(DismountScene, TapsWhileDownOrGettingUpStillShoveButLeaveTheStateAlone) {
+    // A twin of the scene that gets the same input but for the second tap.
+    SceneRun twin;
+    twin.start();
+    for (SceneRun* run : {static_cast<SceneRun*>(this), &twin}) {
+        run->tapAt(run->object("Spine").transform().position());
+        test::advance(*run->engine, 1.0, kFrame);
+        ASSERT_EQ(run->helper().state, game::RagdollState::ragdolled);
+    }
+    tapAt(object("Hips").transform().position());
+    engine->frame(kFrame);
+    twin.engine->frame(kFrame);
+    EXPECT_EQ(helper().state, game::RagdollState::ragdolled);
+    ASSERT_TRUE(main().impactTarget);
+    EXPECT_NEAR(main().impactEndTime, engine->time().time() + 0.25, 1e-4);
+    const std::string part = main().impactTarget->gameObject().name();
+    const eng::Vec3 pushed = main().impactTarget->velocity();
+    const eng::Vec3 unpushed = twin.object(part.c_str()).requireComponent<eng::RigidBody>().velocity();
+    EXPECT_NEAR(glm::dot(pushed - unpushed, main().impact * 0.5f), 2.0f, 0.05f) << part;
+
+    input().injectKeyDown(eng::Key::Space);
+    engine->frame(kFrame);
+    input().injectKeyUp(eng::Key::Space);
+    ASSERT_EQ(helper().state, game::RagdollState::blendToAnim);
+    tapAt(object("Hips").transform().position());
+    engine->frame(kFrame);
+    EXPECT_EQ(helper().state, game::RagdollState::blendToAnim);
+    EXPECT_NEAR(main().impactEndTime, engine->time().time() + 0.25, 1e-4);
+}
+
+TEST_F(DismountScene, TheShovedRunnerTumblesDownTheStairsScoringFloatingNumbers) {
+    const float topY = object("Hips").transform().position().y;
+    tapAt(object("Spine").transform().position());
+    int most = 0;
+    for (int i = 0; i < 360; ++i) {
+        engine->frame(kFrame);
+        most = std::max(most, shownNumbers());
+    }
+    EXPECT_LT(object("Hips").transform().position().y, topY - 1.0f) << "the runner stayed on the landing";
+    EXPECT_GT(main().score, 0);
+    EXPECT_EQ(main().score % 100, 0);
+    EXPECT_GE(most, 1);
+    EXPECT_EQ(object("ScoreLabel").requireComponent<eng::Text>().text, "Score " + std::to_string(main().score));
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#include "dismount/DismountWorld.h"
+
+#include "camera/PresentationTypes.h"
+#include "dismount/DismountTypes.h"
+#include "platform/anim/AnimModule.h"
+#include "platform/input/InputModule.h"
+#include "platform/physics/PhysicsModule.h"
+#include "platform/reflect/TypeRegistry.h"
+#include "platform/render/RenderModule.h"
+#include "platform/ui/UiTypes.h"
+#include "ragdoll/RagdollTypes.h"
+#include "support/TestSupport.h"
+
+namespace test {
+
+std::unique_ptr<eng::Engine> makeDismountEngine(const std::string& contentDir) {
+    auto engine = makeEngine(contentDir);
+    eng::TypeRegistry& r = engine->types();
+    eng::registerUiTypes(r);
+    eng::registerPhysicsTypes(r);
+    eng::registerAnimTypes(r);
+    eng::registerRenderTypes(r);
+    eng::registerInputTypes(r);
+    game::registerRagdollTypes(r);
+    game::registerPresentationTypes(r);
+    game::registerDismountTypes(r);
+    eng::installInput(*engine, true);
+    eng::installPhysics(*engine);
+    eng::installAnimation(*engine);
+    eng::installRenderer(*engine, true, true);
+    return engine;
+}
+
+}  // namespace test
