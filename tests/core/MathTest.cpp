@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/Math.h"
+#include "platform/core/Transform.h"
+#include "support/TestSupport.h"
+
+namespace m = eng::math;
+using eng::Quat;
+using eng::Vec3;
+
+namespace {
+void expectNear(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+}  // namespace
+
+TEST(Math, InterpolationClampsAndEndsExactly) {
+    // Values the race relies on: progress bars and zoom ends compare the end value exactly.
+    const struct {
+        float a, b, t, want;
+    } rows[] = {{60, 35, 1, 35}, {35, 60, 1, 60}, {0.1f, 0.7f, 1, 0.7f}, {2, 4, 0.5f, 3}, {2, 4, -1, 2}, {2, 4, 7, 4}};
+    for (const auto& r : rows) EXPECT_EQ(m::lerp(r.a, r.b, r.t), r.want) << r.a << " " << r.b << " " << r.t;
+    EXPECT_FLOAT_EQ(m::lerpAngle(350, 10, 0.5f), 360);
+    EXPECT_FLOAT_EQ(m::lerpAngle(10, 350, 0.5f), 0);
+}
+
+TEST(Math, DegenerateDirectionsGiveTheIdentityOrZero) {
+    EXPECT_EQ(m::normalized(Vec3(1e-6f, 0, 0)), Vec3(0));
+    EXPECT_EQ(m::fromToRotation(Vec3(0), Vec3(1, 0, 0)), Quat(1, 0, 0, 0));
+    EXPECT_EQ(m::lookRotation(Vec3(0)), Quat(1, 0, 0, 0));
+    expectNear(m::lookRotation(Vec3(1, 0, 0)) * m::kForward, Vec3(1, 0, 0));
+    EXPECT_TRUE(m::approxEqual(Vec3(1, 2, 3), Vec3(1, 2, 3.000001f)));
+    EXPECT_FALSE(m::approxEqual(Vec3(1, 2, 3), Vec3(1, 2, 3.001f)));
+}
+
+TEST(Math, EulerAnglesApplyZThenXThenYAndRoundTrip) {
+    // Left-handed, y up: yaw 90 turns forward (+z) to +x; pitch 90 turns forward to -y.
+    expectNear(m::euler(Vec3(0, 90, 0)) * m::kForward, Vec3(1, 0, 0));
+    expectNear(m::euler(Vec3(90, 0, 0)) * m::kForward, Vec3(0, -1, 0));
+    Quat q = m::euler(Vec3(30, 40, 50));
+    Quat zxy = m::euler(Vec3(0, 40, 0)) * m::euler(Vec3(30, 0, 0)) * m::euler(Vec3(0, 0, 50));
+    expectNear(q * Vec3(1, 2, 3), zxy * Vec3(1, 2, 3));
+    expectNear(m::eulerAngles(q), Vec3(30, 40, 50), 1e-3f);
+}
+
+TEST(Math, RoundingAndTheDistanceFormat) {
+    const struct {
+        double v;
+        int even;
+    } evens[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {2.4, 2}};
+    for (const auto& r : evens) EXPECT_EQ(m::roundToEven(r.v), r.even) << r.v;
+    const struct {
+        double v;
+        const char* text;
+    } formats[] = {{1450, "1450"}, {320, "0320"}, {0.4, "0000"}, {12.5, "0013"}, {123456, "123456"}, {0, "0000"}};
+    for (const auto& r : formats) EXPECT_EQ(m::format0000(r.v), r.text) << r.v;
+}
+
+TEST(Math, SmoothDampNeverOvershootsAndStopsOnTheGoal) {
+    Vec3 pos(0), vel(0);
+    const Vec3 goal(10, 0, 0);
+    float last = 0;
+    for (int i = 0; i < 400; ++i) {
+        pos = m::smoothDamp(pos, goal, vel, 0.3f, 0.02f);
+        EXPECT_LE(pos.x, 10.0f);
+        EXPECT_GE(pos.x, last);
+        last = pos.x;
+    }
+    EXPECT_NEAR(pos.x, 10, 1e-3);
+    // A huge step lands on the goal and zeroes the velocity.
+    Vec3 v2(5, 0, 0);
+    Vec3 p2 = m::smoothDamp(Vec3(9.9f, 0, 0), goal, v2, 0.3f, 10.0f);
+    EXPECT_EQ(p2, goal);
+    EXPECT_EQ(v2, Vec3(0));
+}
+
+TEST(Transforms, WorldAndLocalPosesAgree) {
+    auto e = test::makeEngine();
+    auto& parent = e->createObject("parent");
+    auto& child = e->createObject("child", &parent.transform());
+    parent.transform().setPosition(Vec3(1, 2, 3));
+    parent.transform().setRotation(m::euler(Vec3(0, 90, 0)));
+    parent.transform().setLocalScale(Vec3(2));
+    child.transform().setLocalPosition(Vec3(0, 0, 1));
+    expectNear(child.transform().position(), Vec3(3, 2, 3));  // forward of the parent is +x, scaled by 2
+    expectNear(child.transform().forward(), Vec3(1, 0, 0));
+    expectNear(parent.transform().inverseTransformPoint(Vec3(3, 2, 3)), Vec3(0, 0, 1));
+    uint64_t stamp = child.transform().changeStamp();
+    parent.transform().translate(Vec3(0, 1, 0));
+    EXPECT_GT(child.transform().changeStamp(), stamp);
+    expectNear(child.transform().position(), Vec3(3, 3, 3));
+    child.transform().setParent(nullptr, true);
+    expectNear(child.transform().position(), Vec3(3, 3, 3));
+    EXPECT_EQ(&child.transform().root(), &child.transform());
+    EXPECT_THROW(parent.transform().setParent(&parent.transform()), std::invalid_argument);
+    child.transform().lookAt(Vec3(3, 3, 10));
+    expectNear(child.transform().forward(), Vec3(0, 0, 1));
+}
