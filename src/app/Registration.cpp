@@ -58,6 +58,10 @@
 #include "camera/CameraTypes.h"
 #define RACE_HAS_CAMERA 1
 #endif
+#if __has_include("dismount/DismountTypes.h")
+#include "dismount/DismountTypes.h"
+#define RACE_HAS_DISMOUNT 1
+#endif
 #if __has_include("services/ServiceTypes.h")
 #include "services/ServiceTypes.h"
 #define RACE_HAS_SERVICES 1
@@ -96,6 +100,9 @@ void registerAllTypes(eng::TypeRegistry& r) {
 #endif
 #ifdef RACE_HAS_CAMERA
     game::registerCameraTypes(r);
+#endif
+#ifdef RACE_HAS_DISMOUNT
+    game::registerDismountTypes(r);
 #endif
 #ifdef RACE_HAS_SERVICES
     game::registerServiceTypes(r);
