@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/Autopilot.h"
 #include "app/DemoDriver.h"
+#include "app/RaceSession.h"
 #include "app/Registration.h"
 #include "platform/core/Engine.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -55,8 +57,9 @@ bool App::start() {
         std::fprintf(stderr, "race: %s\n", ex.what());
         return false;
     }
+    // A person starts at the menu; a run without a window goes straight to the race.
     std::string first = options_.scene;
-    if (first.empty()) first = "2";
+    if (first.empty()) first = options_.headless ? "2" : "menu";
     if (!e.scenes().loadNow(first)) {
         std::fprintf(stderr, "race: the scene '%s' cannot be loaded:\n", first.c_str());
         for (const auto& line : e.scenes().lastErrors()) std::fprintf(stderr, "  %s\n", line.c_str());
@@ -97,10 +100,12 @@ void App::takeScreenshots(long frame) {
 int App::runHeadless() {
     auto& e = *engine_;
     const long frames = lastFrame();
-    for (long i = 0; (frames < 0 || i < frames) && !e.quitRequested(); ++i) {
-        e.frame(options_.fixedDt);
+    RaceSession session(e, options_, stdout);
+    for (long i = 0; (frames < 0 || i < frames) && !e.quitRequested() && !session.done(); ++i) {
+        session.step(options_.fixedDt);
         takeScreenshots(i);
     }
+    if (session.failed()) return kRuntimeError;
     return e.exitCode();
 }
 
@@ -110,6 +115,8 @@ int App::runWindowed() {
     const long frames = lastFrame();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
+    std::unique_ptr<Autopilot> pilot;
+    if (options_.autopilot) pilot = std::make_unique<Autopilot>(e, options_.seed);
     for (long i = 0; (frames < 0 || i < frames) && !e.quitRequested(); ++i) {
 #if !__has_include("platform/input/InputModule.h")
         // Without the input library nobody else reads the window's events.
@@ -123,7 +130,9 @@ int App::runWindowed() {
         last = now;
         // The engine stops the game clock while paused; do not spin meanwhile.
         if (e.paused()) SDL_Delay(16);
-        e.frame(std::min(dt, 0.25));
+        dt = std::min(dt, 0.25);
+        if (pilot) pilot->update(dt);
+        e.frame(dt);
         takeScreenshots(i);
     }
     return e.exitCode();

@@ -35,7 +35,7 @@ namespace eng {
 
 namespace {
 
-constexpr int kShadowSize = 2048;
+constexpr int kShadowSize = 1024;
 
 Vec4 toVec4(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 Vec3 toVec3(const Color& c) { return {c.r, c.g, c.b}; }
@@ -229,6 +229,9 @@ Renderer::Renderer(Engine& engine, bool headless, bool noRender) : engine_(engin
         gpu_->regular = Font::dejaVu(false, dir);
         gpu_->bold = Font::dejaVu(true, dir);
         engine.log().info("renderer: " + device_->description() + (device_->headless() ? ", offscreen" : ", in a window"));
+        // Multisampling costs the software renderer about as much as the rest of the frame;
+        // headless runs ask for it only for the frames they keep.
+        samples_ = device_->headless() ? 0 : 4;
     } catch (const std::exception& ex) {
         engine.log().error(std::string("renderer: nothing will be drawn: ") + ex.what());
         gpu_.reset();

@@ -52,7 +52,7 @@ public:
     int height() const { return height_; }
     /// Offscreen picture size (headless only; a window follows its own size).
     void setResolution(int width, int height);
-    /// Multisampling of the picture (0 or 1: none; default 4).
+    /// Multisampling of the picture (0 or 1: none; default 4 in a window, none offscreen).
     void setSamples(int samples);
     /// Window coordinates (y down) to picture pixels (y up), as cameras take them.
     Vec2 windowToPixels(Vec2 window) const;
@@ -79,7 +79,7 @@ private:
     std::unique_ptr<Gpu> gpu_;
     int width_ = kDefaultWidth;
     int height_ = kDefaultHeight;
-    int samples_ = 4;
+    int samples_ = 0;
     int64_t framesDrawn_ = 0;
     RenderStats stats_;
 };

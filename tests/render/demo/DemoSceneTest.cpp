@@ -86,7 +86,9 @@ TEST(DemoScene, JoystickButtonsFieldAndBarAnswerThePlayer) {
         d.frames(30);
         EXPECT_GT(fill->fillAmount(), f0);
         for (const auto& line : d.log.lines()) EXPECT_LT(line.level, eng::LogLevel::Error) << line.text;
-        if (!noRender) EXPECT_EQ(d.engine->subsystem<eng::Renderer>().readPixels().width, 90);
+        if (!noRender) {
+            EXPECT_EQ(d.engine->subsystem<eng::Renderer>().readPixels().width, 90);
+        }
     }
 }
 
