@@ -1,0 +1,14 @@
+#include "runners/RunnerTypes.h"
+
+#include "platform/reflect/TypeRegistry.h"
+#include "runners/AIPlayer.h"
+#include "runners/Player.h"
+
+namespace game {
+
+void registerRunnerTypes(eng::TypeRegistry& registry) {
+    registry.add<Player>("Player");
+    registry.add<AIPlayer>("AIPlayer");
+}
+
+}  // namespace game

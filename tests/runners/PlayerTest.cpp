@@ -1,0 +1,121 @@
+// The player's runner through the engine: placement, the sideways step with the joystick, facing,
+// the ragdolled crawl of the first child, the projection object and the run parameter.
+#include <gtest/gtest.h>
+
+#include "platform/anim/Animator.h"
+#include "ragdoll/RagdollHelper.h"
+#include "runners/Player.h"
+#include "race/RaceTestSupport.h"
+
+namespace {
+
+constexpr double kDt = 0.02;
+
+struct PlayerRunner : ::testing::Test {
+    std::unique_ptr<eng::Engine> engine = test::makeGameEngine(test::fixturesDir());
+    game::Player* player = nullptr;
+    eng::Animator* anim = nullptr;
+    game::RagdollHelper* rag = nullptr;
+    eng::GameObject* projection = nullptr;
+
+    void SetUp() override {
+        ASSERT_TRUE(engine->scenes().loadNow("race_runners.json"));
+        auto* root = engine->find("PlayerRunner");
+        player = root->getComponent<game::Player>();
+        anim = root->getComponent<eng::Animator>();
+        rag = root->getComponent<game::RagdollHelper>();
+        for (const auto& o : engine->objects())
+            if (o->name() == "Projection") projection = o.get();
+        player->_pos = &engine->find("Start")->transform();
+        player->setEnabled(true);
+        engine->frame(kDt);
+    }
+    eng::Transform& root() { return player->transform(); }
+    eng::Transform& child() { return root().child(0); }
+};
+
+TEST_F(PlayerRunner, EnablingPlacesTheRunnerOnItsStartPoint) {
+    EXPECT_EQ(root().position(), eng::Vec3(1.5f, 0, 2));
+}
+
+TEST_F(PlayerRunner, StepsSidewaysAndFacesTheWayItSteps) {
+    test::Stick stick(*engine);
+    struct Case {
+        float h;
+        float dx;       // expected step per frame
+        bool running;
+        eng::Vec3 facing;
+    } cases[] = {
+        {1.0f, 3.0f * 0.02f, true, {1, 0, 0}},
+        {-0.5f, -1.5f * 0.02f, true, {-1, 0, 0}},
+        {0.0f, 0.0f, false, {-1, 0, 0}},  // released: no turn, keeps the last facing
+    };
+    for (const auto& c : cases) {
+        stick.set(c.h);
+        engine->frame(kDt);  // the input step reads the stick, the tick may lag one frame
+        const eng::Vec3 before = root().position();
+        engine->frame(kDt);
+        EXPECT_NEAR(root().position().x - before.x, c.dx, 1e-5) << c.h;
+        EXPECT_EQ(root().position().z, before.z) << c.h;
+        EXPECT_EQ(anim->GetBool("Running"), c.running) << c.h;
+        EXPECT_NEAR(glm::dot(root().forward(), c.facing), 1.0f, 1e-5) << c.h;
+    }
+}
+
+TEST_F(PlayerRunner, AStepTooSmallToTurnStillMoves) {
+    test::Stick stick(*engine);
+    stick.set(-1.0f);
+    engine->frame(kDt);
+    engine->frame(kDt);
+    const eng::Quat facing = root().rotation();
+    stick.set(1e-4f);  // 0.01 px of the 100 px radius: a step of 6e-6 units
+    engine->frame(kDt);
+    const eng::Vec3 before = root().position();
+    engine->frame(kDt);
+    EXPECT_GT(root().position().x, before.x);
+    EXPECT_EQ(root().rotation(), facing);
+}
+
+TEST_F(PlayerRunner, RagdolledItMovesItsFirstChildAtTwoThirdsSpeedAndShowsTheProjection) {
+    ASSERT_NE(projection, nullptr);
+    EXPECT_FALSE(projection->activeInHierarchy());
+    rag->ragdolled(true);
+    test::Stick stick(*engine);
+    stick.set(-1.0f);
+    engine->frame(kDt);
+    EXPECT_TRUE(projection->activeInHierarchy());
+    const eng::Vec3 rootBefore = root().position();
+    const eng::Vec3 childBefore = child().position();
+    engine->frame(kDt);
+    EXPECT_EQ(root().position(), rootBefore);
+    EXPECT_NEAR(child().position().x - childBefore.x, -3.0f / 1.5f * 0.02f, 1e-3);
+    EXPECT_NEAR(glm::dot(child().forward(), eng::Vec3(-1, 0, 0)), 1.0f, 1e-4);
+    EXPECT_TRUE(anim->GetBool("Running"));  // the parameter follows the stick while ragdolled too
+
+    // Getting up: the blend back still counts as ragdolled; the projection goes with its end.
+    stick.set(0.0f);
+    rag->BackToNormal();
+    engine->frame(kDt);
+    EXPECT_TRUE(rag->ragdolled());
+    EXPECT_TRUE(projection->activeInHierarchy());
+    while (rag->ragdolled()) engine->frame(kDt);
+    engine->frame(kDt);
+    EXPECT_FALSE(projection->activeInHierarchy());
+    stick.set(1.0f);
+    engine->frame(kDt);
+    const eng::Vec3 rb = root().position();
+    engine->frame(kDt);
+    EXPECT_NEAR(root().position().x - rb.x, 3.0f * 0.02f, 1e-5);
+}
+
+TEST_F(PlayerRunner, DisablingStopsTheRunAnimationAtOnce) {
+    test::Stick stick(*engine);
+    stick.set(1.0f);
+    engine->frame(kDt);
+    engine->frame(kDt);
+    ASSERT_TRUE(anim->GetBool("Running"));
+    player->setEnabled(false);
+    EXPECT_FALSE(anim->GetBool("Running"));
+}
+
+}  // namespace
