@@ -3,6 +3,7 @@
 #include "platform/reflect/TypeRegistry.h"
 #include "traffic/DontGoThroughThings.h"
 #include "traffic/SimpleCar.h"
+#include "traffic/TarfficeManager.h"
 #include "traffic/Waypoints.h"
 
 namespace game {
@@ -11,6 +12,7 @@ void registerTrafficTypes(eng::TypeRegistry& registry) {
     registry.add<Waypoints>("Waypoints");
     registry.add<SimpleCar>("SimpleCar");
     registry.add<DontGoThroughThings>("DontGoThroughThings");
+    registry.add<TarfficeManager>("TarfficeManager");
 }
 
 }  // namespace game
