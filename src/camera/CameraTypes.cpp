@@ -1,5 +1,6 @@
 #include "camera/CameraTypes.h"
 
+#include "camera/HideObject.h"
 #include "camera/MultiplayerTargetCamera.h"
 #include "camera/PresentationTypes.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -8,6 +9,7 @@ namespace game {
 
 void registerCameraTypes(eng::TypeRegistry& registry) {
     registry.add<MultiplayerTargetCamera>("MultiplayerTargetCamera");
+    registry.add<HideObject>("HideObject");
     registerPresentationTypes(registry);
 }
 

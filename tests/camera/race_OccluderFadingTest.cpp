@@ -1,0 +1,73 @@
+// Occluder fading with real rays: the obstacle nearest on the line of sight gets the see-through
+// materials; a clear view or an empty ray restores every obstacle.
+#include <gtest/gtest.h>
+
+#include "camera/HideObject.h"
+#include "platform/core/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/MeshRenderer.h"
+#include "race/RaceTestSupport.h"
+
+namespace {
+
+constexpr double kDt = 0.02;
+
+struct Occluders : ::testing::Test {
+    std::unique_ptr<eng::Engine> engine = test::makeGameEngine(test::fixturesDir());
+    void SetUp() override { ASSERT_TRUE(engine->scenes().loadNow("race_occluders.json")); }
+    eng::GameObject& o(const char* name) { return *engine->find(name); }
+    /// Content path of the material in a slot of an object's renderer.
+    std::string slot(const char* name, size_t i) {
+        return o(name).getComponent<eng::MeshRenderer>()->sharedMaterials().at(i).path();
+    }
+};
+
+TEST_F(Occluders, TheObstacleInTheWayFadesInItsListedSlotsOnly) {
+    engine->frame(kDt);
+    EXPECT_EQ(slot("Near", 0), "race_faded.json");
+    EXPECT_EQ(slot("Near", 1), "race_other.json");
+    EXPECT_EQ(slot("Side", 0), "race_other.json");
+    EXPECT_EQ(slot("Behind", 0), "race_other.json");
+}
+
+TEST_F(Occluders, MovingFromOneObstacleToAnotherKeepsBothFadedUntilTheViewIsClear) {
+    engine->frame(kDt);
+    o("Near").transform().setPosition({-20, 0, 5});
+    o("Side").transform().setPosition({0, 0, 6});
+    engine->frame(kDt);
+    EXPECT_EQ(slot("Near", 0), "race_faded.json");
+    EXPECT_EQ(slot("Side", 0), "race_faded.json");
+    o("Side").transform().setPosition({20, 0, 6});
+    engine->frame(kDt);  // the ray now meets the player: everything back to normal
+    for (const char* n : {"Near", "Side", "Behind"}) {
+        EXPECT_EQ(slot(n, 0), "race_normal.json") << n;
+        EXPECT_EQ(slot(n, 1), "race_other.json") << n;
+    }
+}
+
+TEST_F(Occluders, AnObstacleUpToFiveUnitsBehindThePlayerFadesWhenNothingIsNearer) {
+    o("Near").transform().setPosition({-20, 0, 5});
+    o("Player").getComponent<eng::Collider>()->setEnabled(false);
+    engine->frame(kDt);
+    EXPECT_EQ(slot("Behind", 0), "race_faded.json");
+    o("Behind").transform().setPosition({0, 0, 15.5f});  // 5.5 behind: out of reach, nothing hit
+    engine->frame(kDt);
+    EXPECT_EQ(slot("Behind", 0), "race_normal.json");
+}
+
+TEST_F(Occluders, AnObstacleWithoutRendererIsNamedOnlyWhenTheRayHitsSomething) {
+    auto& bare = engine->createObject("Bare");
+    bare.setTag("Obstacle");
+    o("Near").transform().setPosition({-20, 0, 5});
+    eng::LogCapture log(engine->log());
+    engine->frame(kDt);
+    EXPECT_EQ(log.count("NAme\tBare"), 1);
+    EXPECT_EQ(slot("Near", 0), "race_normal.json");  // the others are still restored
+    o("Player").getComponent<eng::Collider>()->setEnabled(false);
+    o("Behind").transform().setPosition({0, 0, 30});
+    log.clear();
+    engine->frame(kDt);
+    EXPECT_EQ(log.count("NAme"), 0);
+}
+
+}  // namespace
