@@ -126,7 +126,8 @@ void installSubsystems(eng::Engine& e, const Options& o) {
     eng::installAnimation(e);
 #endif
 #ifdef RACE_HAS_AUDIO
-    eng::installAudio(e);
+    // Headless runs never open a sound device (CI has none, and ALSA only complains).
+    eng::installAudio(e, o.headless ? eng::AudioOutput::Silent : eng::AudioOutput::Auto);
 #endif
 #ifdef RACE_HAS_JAVA
     eng::installJava(e);

@@ -91,6 +91,13 @@ TEST(Time, RepeatsCarryTheirRemainderAndCancelByName) {
     EXPECT_FALSE(p.isInvoking("Pong"));
     EXPECT_TRUE(coretest::take().empty());
 
+    // A period of 0 means once per frame, not as often as a loop can spin.
+    p.pings = 0;
+    p.invokeRepeating("Ping", 0, 0);
+    e->runFrames(5, 0.03);
+    EXPECT_EQ(p.pings, 5);
+    p.cancelInvoke();
+
     // A method the class does not have is a fault of that call, logged, not a crash.
     eng::LogCapture log(e->log());
     p.invoke("NoSuchMethod", 0);

@@ -87,7 +87,7 @@ void Scheduler::stopSequences(const Component& owner) {
 
 void Scheduler::schedule(Component& owner, std::string_view method, double delay, double period) {
     calls_.push_back({refWeak(&owner), &owner, std::string(method), engine_.time().nowUs() + std::max<int64_t>(0, toUs(delay)),
-                      period < 0 ? -1 : std::max<int64_t>(1, toUs(period)), nextOrder_++});
+                      period < 0 ? -1 : std::max<int64_t>(0, toUs(period)), nextOrder_++});
 }
 
 void Scheduler::cancel(const Component& owner, std::string_view method) {
@@ -136,6 +136,7 @@ void Scheduler::runDue() {
         auto owner = best->owner.lock();
         std::string method = best->method;
         if (best->periodUs < 0) best->cancelled = true;
+        else if (best->periodUs == 0) best->dueUs = now + 1;  // a period of 0 means once per frame
         else best->dueUs += best->periodUs;
         if (!owner || owner->destroyed()) {
             best->cancelled = true;
