@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
     cli.add_option("--scene", o.scene, "Scene to start: a build name or a content path");
     cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
     cli.add_option("--races", o.races, "Headless: races to play")->check(CLI::PositiveNumber);
+    cli.add_option("--time-limit", o.raceTimeLimit, "Headless: game seconds a race may last before the run fails")
+        ->check(CLI::PositiveNumber);
     cli.add_option("--seed", o.seed, "Random seed");
     cli.add_option("--fixed-dt", o.fixedDt, "Headless frame time in seconds")->check(CLI::Range(0.0001, 1.0));
     cli.add_option("--data-dir", o.dataDir, "Folder of the settings store");

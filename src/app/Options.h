@@ -19,6 +19,7 @@ struct Options {
     std::string scene;           // build name or content path; empty: the program's default
     long frames = -1;            // stop after this many frames (-1: run until done)
     int races = 3;               // headless: races to play
+    double raceTimeLimit = 180;  // headless: game seconds a race may take before the run fails
     unsigned seed = 1;
     double fixedDt = 1.0 / 60.0; // headless frame time
     std::string dataDir;         // settings store folder; empty: the default

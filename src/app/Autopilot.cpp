@@ -1,0 +1,213 @@
+#include "app/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string>
+
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiSystem.h"
+#include "race/GameManager.h"
+
+namespace app {
+
+namespace {
+
+// How hard the finger pushes: the stick's deflection (in radii) with the sideways part mixed in.
+constexpr float kPush = 0.9f;
+constexpr float kMinSteer = 0.12f;
+constexpr float kMaxSteer = 0.6f;
+// Once it lets go for a car, it waits at least this long (real seconds) before pushing again.
+constexpr double kMinYield = 0.15;
+// A tap that did not take is tried again after this long.
+constexpr double kRetap = 2.0;
+
+// The autopilot's own stream, apart from the game's, so its choices never shift the traffic.
+uint32_t mixSeed(uint32_t seed) { return seed * 2654435761u + 0x5eedu; }
+
+}  // namespace
+
+Autopilot::Autopilot(eng::Engine& engine, uint32_t seed) : engine_(engine), random_(mixSeed(seed)) {}
+
+void Autopilot::update(double dt) {
+    clock_ += dt;
+    if (engine_.scenes().loadCount() != sceneLoads_) {
+        sceneLoads_ = engine_.scenes().loadCount();
+        newScene();
+    }
+    try {
+        game::GameManager* gm = game::GameManager::_instance.tryGet();
+        if (!gm || !gm->gameObject().activeInHierarchy()) {
+            if (const eng::GameObject* start = startButton()) {
+                tap(*start, Decision::TapStart);
+            } else {
+                shownSince_ = -1;
+                decision_ = Decision::Idle;
+            }
+            return;
+        }
+        if (const eng::GameObject* button = shownPanelButton(*gm)) {
+            release();
+            tap(*button, Decision::TapPanel);
+            return;
+        }
+        shownSince_ = -1;
+        eng::Joystick* joy = nullptr;
+        if (eng::GameObject* j = gm->_JoyStick.tryGet(); j && j->activeInHierarchy())
+            joy = j->getComponentInChildren<eng::Joystick>();
+        if (gm->isGameOver || !joy || !joy->isActiveAndEnabled()) {
+            release();
+            decision_ = Decision::Idle;
+            return;
+        }
+        drive(*gm, *joy);
+    } catch (const std::exception& e) {
+        // A scene without what the autopilot looks for: it sits still rather than end the run.
+        release();
+        if (decision_ != Decision::Idle) engine_.log().warning(std::string("autopilot: ") + e.what());
+        decision_ = Decision::Idle;
+    }
+}
+
+void Autopilot::newScene() {
+    release();
+    traffic_.clear();
+    decision_ = Decision::Idle;
+    shownSince_ = -1;
+    lastTap_ = -1e9;
+    yieldUntil_ = -1;
+    haveHome_ = false;
+    lastRunnerTime_ = -1;
+}
+
+void Autopilot::drive(game::GameManager& gm, eng::Joystick& joy) {
+    const double now = engine_.time().time();
+    const eng::Vec3 p = eng::at(gm._players, 0)->position();
+    traffic_.observe(engine_, now);
+
+    // The run speed comes from the root motion, so it is measured rather than known.
+    if (decision_ == Decision::Run && joy.held() && lastRunnerTime_ >= 0 && now > lastRunnerTime_) {
+        const float vz = static_cast<float>((p.z - lastRunner_.z) / (now - lastRunnerTime_));
+        if (vz > 0.2f && vz < 6.0f) runSpeed_ += 0.2f * (vz - runSpeed_);
+    }
+    lastRunner_ = p;
+    lastRunnerTime_ = now;
+
+    if (!haveHome_) {
+        haveHome_ = true;
+        homeX_ = p.x;
+        side_ = 1;
+        nextWander_ = now;
+    }
+    const float h = chooseSteer(p.x);
+    const bool run = clock_ >= yieldUntil_ && shouldRun(p);
+    if (run) {
+        decision_ = Decision::Run;
+        press(joy, h);
+    } else {
+        if (decision_ != Decision::Yield) yieldUntil_ = clock_ + kMinYield;
+        decision_ = Decision::Yield;
+        release();
+    }
+}
+
+bool Autopilot::shouldRun(eng::Vec3 p) const {
+    const eng::Vec2 margin{kMarginX, kMarginZ};
+    if (traffic_.firstConflict(p, eng::Vec3(0, 0, runSpeed_), kHorizon, margin) == TrafficWatch::kNever) return true;
+    // Running on meets a car. Wait only if standing is safe; a car coming at a runner that stands
+    // in its lane is outrun instead.
+    return traffic_.firstConflict(p, eng::Vec3(0.0f), kHorizon, margin) != TrafficWatch::kNever;
+}
+
+float Autopilot::chooseSteer(float x) {
+    const double now = engine_.time().time();
+    if (now >= nextWander_) {
+        wander_ = random_.range(-0.5f, 0.5f);
+        nextWander_ = now + random_.range(1.5f, 3.0f);
+    }
+    const float err = homeX_ + wander_ - x;
+    // The stick is never straight ahead (a runner only runs while it is deflected sideways), so
+    // it weaves: towards the target, and past it a little before turning.
+    if (err * side_ < -0.15f) side_ = -side_;
+    float mag = std::clamp(std::abs(err) * 1.5f, kMinSteer, kMaxSteer);
+    if (err * side_ < 0) mag = kMinSteer;
+    return side_ * mag;
+}
+
+void Autopilot::press(eng::Joystick& joy, float h) {
+    auto& input = engine_.subsystem<eng::Input>();
+    auto& ui = engine_.subsystem<eng::UiSystem>();
+    steer_ = h;
+    if (holding_ && !joy.held()) release();  // the press did not take (or the stick let go)
+    const eng::UiRect* ring = joy.background.tryGet();
+    float radius = 1;
+    if (ring) {
+        radius = ring->canvasRect().w * 0.5f;
+    } else {
+        const eng::CanvasRect zone = eng::canvasRectOf(joy.gameObject());
+        radius = std::min(zone.w, zone.h) * 0.5f;
+    }
+    if (const auto* canvas = joy.gameObject().getComponentInParent<eng::Canvas>()) radius *= canvas->scale();
+    if (!holding_) {
+        // Drag from the stick's centre: the ring's, or the touch zone's without a ring.
+        centre_ = ui.screenCenter(ring ? ring->gameObject() : joy.gameObject());
+        input.injectPointerDown(centre_);
+        holding_ = true;
+        fingerAt_ = centre_;
+    }
+    const float forward = std::sqrt(std::max(kPush * kPush - h * h, 0.0f));
+    const eng::Vec2 at = centre_ + eng::Vec2(h, -forward) * radius;  // screen y grows downwards
+    if (at != fingerAt_) {
+        input.injectPointerMove(at);
+        fingerAt_ = at;
+    }
+}
+
+void Autopilot::release() {
+    if (!holding_) return;
+    holding_ = false;
+    steer_ = 0;
+    if (auto* input = engine_.findSubsystem<eng::Input>()) input->injectPointerUp(fingerAt_);
+}
+
+void Autopilot::tap(const eng::GameObject& button, Decision why) {
+    decision_ = why;
+    if (shownSince_ < 0) shownSince_ = clock_;
+    if (clock_ - shownSince_ < kReadPanel || clock_ - lastTap_ < kRetap) return;
+    auto* input = engine_.findSubsystem<eng::Input>();
+    auto* ui = engine_.findSubsystem<eng::UiSystem>();
+    if (!input || !ui) return;
+    input->injectClick(ui->screenCenter(button));
+    lastTap_ = clock_;
+    ++taps_;
+}
+
+const eng::GameObject* Autopilot::shownPanelButton(game::GameManager& gm) const {
+    // Element 1 is the win panel, element 2 the try-again panel.
+    for (size_t i = 1; i < gm._Panels.size() && i <= 2; ++i) {
+        const eng::GameObject* panel = gm._Panels[i].tryGet();
+        if (!panel || !panel->activeInHierarchy()) continue;
+        if (const auto* b = panel->getComponentInChildren<eng::Button>(); b && b->isActiveAndEnabled() && b->interactable)
+            return &b->gameObject();
+    }
+    return nullptr;
+}
+
+const eng::GameObject* Autopilot::startButton() const {
+    for (const auto& o : engine_.objects()) {
+        if (!o->activeInHierarchy()) continue;
+        const auto* b = o->getComponent<eng::Button>();
+        if (!b || !b->isActiveAndEnabled() || !b->interactable) continue;
+        for (const auto& binding : b->onClick)
+            if (binding.method == "StarGame") return o.get();
+    }
+    return nullptr;
+}
+
+}  // namespace app

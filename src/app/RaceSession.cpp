@@ -1,0 +1,98 @@
+#include "app/RaceSession.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/core/Engine.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/ui/Text.h"
+#include "race/GameManager.h"
+
+namespace app {
+
+namespace {
+
+std::string textOf(const std::vector<eng::Ref<eng::Text>>& labels, size_t i) {
+    const eng::Text* t = i < labels.size() ? labels[i].tryGet() : nullptr;
+    return t ? t->text : std::string();
+}
+
+bool shown(const std::vector<eng::Ref<eng::GameObject>>& panels, size_t i) {
+    const eng::GameObject* p = i < panels.size() ? panels[i].tryGet() : nullptr;
+    return p && p->activeInHierarchy();
+}
+
+}  // namespace
+
+RaceSession::RaceSession(eng::Engine& engine, const Options& options, std::FILE* out)
+    : engine_(engine), options_(options), out_(out), autopilot_(engine, options.seed) {
+    sceneLoads_ = engine_.scenes().loadCount();
+    sceneLoaded();
+}
+
+void RaceSession::step(double dt) {
+    if (done_) return;
+    autopilot_.update(dt);
+    engine_.frame(dt);
+    if (engine_.scenes().loadCount() != sceneLoads_) {
+        sceneLoads_ = engine_.scenes().loadCount();
+        // The last race's button has done its work (stored the progress, asked for the reload).
+        if (static_cast<int>(reports_.size()) >= options_.races) {
+            done_ = true;
+            return;
+        }
+        sceneLoaded();
+    }
+    game::GameManager* gm = game::GameManager::_instance.tryGet();
+    if (!gm) return;
+    if (racing_) watch(*gm);
+    // A race, or the tap that follows it, that hangs would keep a headless run going forever.
+    if (engine_.time().time() - startedAt_ > options_.raceTimeLimit) {
+        engine_.log().error("race " + std::to_string(reports_.size() + (racing_ ? 1 : 0)) + " did not end within " +
+                            std::to_string(static_cast<int>(options_.raceTimeLimit)) + " game seconds");
+        failed_ = true;
+        done_ = true;
+    }
+}
+
+void RaceSession::sceneLoaded() {
+    racing_ = game::GameManager::_instance.tryGet() != nullptr;
+    decided_ = false;
+    startedAt_ = engine_.time().time();
+}
+
+void RaceSession::watch(game::GameManager& gm) {
+    const double now = engine_.time().time();
+    if (!decided_ && gm.isGameOver) {
+        decided_ = true;
+        decidedAt_ = now;
+    }
+    // Element 1 is the win panel, element 2 the try-again panel.
+    const bool win = shown(gm._Panels, 1);
+    if (!win && !shown(gm._Panels, 2)) return;
+    if (!decided_) decidedAt_ = now;
+    RaceReport r = report(gm, win);
+    reports_.push_back(r);
+    racing_ = false;
+    if (out_) {
+        const std::string s = options_.json ? r.json() : r.text();
+        std::fputs(s.c_str(), out_);
+        std::fflush(out_);
+    }
+}
+
+RaceReport RaceSession::report(game::GameManager& gm, bool win) const {
+    RaceReport r;
+    r.race = static_cast<int>(reports_.size()) + 1;
+    r.level = gm.PlayerLevel;
+    r.environment = gm.environmentNumber();
+    r.round = gm.roundNumber();
+    r.win = win;
+    r.seconds = decidedAt_ - startedAt_;
+    const auto& names = win ? gm.Txt_Names : gm.Txt_Names_tryAgain;
+    const auto& dists = win ? gm.Txt_Dist : gm.Txt_Dist_tryAgain;
+    for (size_t i = 0; i < r.rows.size(); ++i) r.rows[i] = {textOf(names, i), textOf(dists, i)};
+    return r;
+}
+
+}  // namespace app

@@ -1,0 +1,84 @@
+#include "app/TrafficWatch.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/physics/Collider.h"
+
+namespace app {
+
+namespace {
+
+// The car's footprint: the union of its colliders' world bounds, as half-sizes around its
+// position; a car without colliders counts as a unit box.
+eng::Vec3 extentsOf(const eng::GameObject& car) {
+    const eng::Vec3 p = car.transform().position();
+    bool any = false;
+    eng::Vec3 lo{0.0f}, hi{0.0f};
+    for (const eng::Collider* c : car.getComponentsInChildren<eng::Collider>()) {
+        if (!c->enabled()) continue;
+        const eng::Bounds b = c->bounds();
+        lo = any ? glm::min(lo, b.min()) : b.min();
+        hi = any ? glm::max(hi, b.max()) : b.max();
+        any = true;
+    }
+    if (!any) return eng::Vec3(0.5f);
+    return glm::max(glm::abs(hi - p), glm::abs(p - lo));
+}
+
+}  // namespace
+
+void TrafficWatch::observe(eng::Engine& engine, double gameTime) {
+    ++look_;
+    for (eng::GameObject* o : engine.findGameObjectsWithTag("Car")) {
+        // A car's parts carry its tag too; the car is the topmost tagged object.
+        const eng::Transform* parent = o->transform().parent();
+        if (parent && parent->gameObject().compareTag("Car")) continue;
+        const eng::Vec3 p = o->transform().position();
+        auto [it, fresh] = cars_.try_emplace(o->instanceId());
+        Car& car = it->second;
+        if (!fresh && gameTime > car.seenAt) {
+            car.velocity = (p - car.position) / static_cast<float>(gameTime - car.seenAt);
+            car.moving = true;
+        }
+        if (fresh || gameTime > car.seenAt) {
+            car.position = p;
+            car.seenAt = gameTime;
+        }
+        car.extents = extentsOf(*o);
+        car.look = look_;
+    }
+    std::erase_if(cars_, [&](const auto& entry) { return entry.second.look != look_; });
+}
+
+double TrafficWatch::firstConflict(eng::Vec3 runner, eng::Vec3 velocity, double horizon, eng::Vec2 margin) const {
+    // Both paths are straight over the horizon, so the overlap on each axis is one time interval;
+    // the conflict begins where the two intervals first overlap.
+    double first = kNever;
+    for (const auto& [id, car] : cars_) {
+        if (!car.moving) continue;
+        double lo = 0, hi = horizon;
+        const eng::Vec3 d = car.position - runner;
+        const eng::Vec3 v = car.velocity - velocity;
+        const float reach[2] = {car.extents.x + margin.x, car.extents.z + margin.y};
+        const float dist[2] = {d.x, d.z};
+        const float rate[2] = {v.x, v.z};
+        for (int a = 0; a < 2 && lo <= hi; ++a) {
+            if (std::abs(rate[a]) < 1e-6f) {
+                if (std::abs(dist[a]) >= reach[a]) hi = -1;
+                continue;
+            }
+            // |dist + rate * t| < reach
+            double t0 = (-reach[a] - dist[a]) / rate[a];
+            double t1 = (reach[a] - dist[a]) / rate[a];
+            if (t0 > t1) std::swap(t0, t1);
+            lo = std::max(lo, t0);
+            hi = std::min(hi, t1);
+        }
+        if (lo <= hi) first = std::min(first, lo);
+    }
+    return first;
+}
+
+}  // namespace app

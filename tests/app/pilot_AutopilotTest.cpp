@@ -1,0 +1,141 @@
+// The autopilot's choices through the real engine: a small race scene with the race controller,
+// its panels and joystick, one runner and cars driven by the traffic mover over kinematic bodies.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/Autopilot.h"
+#include "app/Options.h"
+#include "app/Registration.h"
+#include "platform/core/Engine.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/ui/UiRect.h"  // before the joystick, whose fields refer to it
+#include "platform/ui/Joystick.h"
+#include "race/GameManager.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+constexpr double kDt = 1.0 / 60.0;
+
+class AutopilotScene : public ::testing::Test {
+protected:
+    void SetUp() override { start(); }
+    void TearDown() override { stop(); }
+
+    /// A fresh program on a fresh store, at the race scene.
+    void start() {
+        dataDir = test::makeTempDir("pilot-store");
+        engine = test::makeEngine(test::fixturesDir(), 7);
+        app::Options o;
+        o.headless = true;
+        o.noRender = true;
+        o.dataDir = dataDir;
+        app::registerAllTypes(engine->types());
+        app::installSubsystems(*engine, o);
+        engine->scenes().setBuildList({{"menu", "core_next.json"}, {"2", "pilot_race.json"}});
+        ASSERT_TRUE(engine->scenes().loadNowIndex(1));
+        pilot = std::make_unique<app::Autopilot>(*engine, 7);
+    }
+    void stop() {
+        pilot.reset();
+        engine.reset();
+        std::filesystem::remove_all(dataDir);
+    }
+
+    /// Frames, the autopilot looking before each, as the program runs them.
+    void run(double seconds) {
+        for (double t = 0; t < seconds - 1e-9; t += kDt) frame();
+    }
+    void frame() {
+        pilot->update(kDt);
+        engine->frame(kDt);
+    }
+    /// Runs until the car has driven past x (at most 10 s).
+    void runUntilCarAt(eng::GameObject& car, float x) {
+        for (int i = 0; i < 600 && car.transform().position().x < x; ++i) frame();
+    }
+    /// A scene object by name, active or not.
+    eng::GameObject& object(const std::string& name) {
+        for (const auto& o : engine->objects())
+            if (o->name() == name) return *o;
+        throw eng::NullReference("no object " + name);
+    }
+    eng::Joystick& stick() { return engine->find("Joystick")->requireComponent<eng::Joystick>(); }
+    game::GameManager& gm() { return *game::GameManager::_instance; }
+
+    std::string dataDir;
+    std::unique_ptr<eng::Engine> engine;
+    std::unique_ptr<app::Autopilot> pilot;
+};
+
+TEST_F(AutopilotScene, HoldsTheStickForwardAndSidewaysWhileTheLaneIsClear) {
+    run(0.5);
+    EXPECT_EQ(pilot->decision(), app::Autopilot::Decision::Run);
+    ASSERT_TRUE(stick().held());
+    // Pushed mostly forward, and never straight: the runner only runs while the stick is deflected.
+    EXPECT_GT(stick().Vertical(), 0.6f);
+    EXPECT_NE(stick().Horizontal(), 0.0f);
+    EXPECT_LE(std::abs(stick().Horizontal()), 0.61f);
+}
+
+TEST_F(AutopilotScene, LetsGoForACarAboutToCrossAndOnlyWhenStandingIsSafe) {
+    // Each car drives +x at 6 units/s from x = -12 across the runner (at x = 0, z = 0).
+    const struct {
+        const char* car;
+        bool heldAsItNears;  // with the car 4 units short of the runner's path
+    } rows[] = {
+        {"CarAhead", false},    // its lane is just ahead: running on meets it, standing does not
+        {"CarOnRunner", true},  // it comes down the runner's own lane: standing is no escape
+        {"CarFar", true},       // two lanes ahead: out of reach within the next moment
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.car);
+        stop();
+        start();
+        run(0.3);
+        ASSERT_TRUE(stick().held());
+        eng::GameObject& car = object(r.car);
+        car.setActive(true);
+        runUntilCarAt(car, -4);
+        EXPECT_EQ(stick().held(), r.heldAsItNears);
+        EXPECT_EQ(pilot->decision(), r.heldAsItNears ? app::Autopilot::Decision::Run : app::Autopilot::Decision::Yield);
+        // Once it has gone by, the runner runs on.
+        runUntilCarAt(car, 2.2);
+        EXPECT_TRUE(stick().held());
+    }
+}
+
+TEST_F(AutopilotScene, TapsTheShownPanelsButtonAfterReadingIt) {
+    // The win panel's button stores the next level; the try-again panel's only reloads.
+    const struct {
+        int panel;
+        int levelAfter;
+    } rows[] = {{1, 1}, {2, 0}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.panel);
+        stop();
+        start();
+        run(0.3);
+        ASSERT_TRUE(stick().held());
+        const int loads = engine->scenes().loadCount();
+        // As the race end does: the joystick goes, a result panel comes.
+        gm()._JoyStick->setActive(false);
+        gm().PanelActiveDeActive(r.panel);
+        run(0.5);
+        EXPECT_FALSE(pilot->holding()) << "the finger leaves the stick once a panel is up";
+        EXPECT_EQ(pilot->decision(), app::Autopilot::Decision::TapPanel);
+        EXPECT_EQ(engine->scenes().loadCount(), loads) << "a person reads the panel first";
+        run(0.5);
+        EXPECT_EQ(pilot->taps(), 1);
+        EXPECT_EQ(engine->scenes().loadCount(), loads + 1);
+        EXPECT_EQ(engine->subsystem<eng::SettingsStore>().getInt("PlayerLevel", 0), r.levelAfter);
+        // The reloaded race is played again.
+        run(0.5);
+        EXPECT_TRUE(stick().held());
+    }
+}
+
+}  // namespace
