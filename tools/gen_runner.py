@@ -45,14 +45,14 @@ SHOES = "materials/runner_shoes.json"
 # joint: ("hinge", axis, min, max) or ("cone", swing1, swing2, twist, "up"|"down" along the bone);
 # degrees, in the bone's frame, measured from the rest pose.
 SEGMENTS = [
-    dict(name="Hips", parent=None, pos=[0, 0.52, 0], bone="Hips", mass=3.5,
+    dict(name="Hips", parent=None, pos=[0, 0.52, 0], bone="Hips", mass=6.0,
          collider=("box", [0.2, 0.14, 0.12], [0, 0.0, 0]), joint=None,
          mesh=("box", [0, 0.0, 0], [0.2, 0.14, 0.12]), material=TROUSERS, layer=LAYER_TORSO),
-    dict(name="Spine", parent="Hips", pos=[0, 0.07, 0], bone="Spine", mass=3.5,
+    dict(name="Spine", parent="Hips", pos=[0, 0.07, 0], bone="Spine", mass=5.5,
          collider=("capsule", 0.085, 0.27, [0, 0.12, 0]), joint=("hinge", [1, 0, 0], -30, 70),
          mesh=("capsule", [0, 0.12, 0], [0.17, 0.135, 0.13]), material=SHIRT, layer=LAYER_TORSO),
     dict(name="Head", parent="Spine", pos=[0, 0.26, 0], bone="Head", mass=1.2,
-         collider=("sphere", 0.075, [0, 0.08, 0]), joint=("cone", 40, 40, 50, "up"),
+         collider=("box", [0.13, 0.15, 0.14], [0, 0.08, 0]), joint=("cone", 40, 40, 50, "up"),
          mesh=("sphere", [0, 0.08, 0], [0.15, 0.16, 0.15]), material=SKIN, layer=LAYER_LIMBS),
     dict(name="LeftUpperArm", parent="Spine", pos=[-0.125, 0.21, 0], bone="LeftUpperArm", mass=0.9,
          collider=("capsule", 0.03, 0.18, [0, -0.08, 0]), joint=("cone", 80, 80, 30, "down"),
@@ -110,7 +110,7 @@ def ident(name):
 
 
 def rigid_body(mass):
-    return {"type": "RigidBody", "mass": mass, "isKinematic": True, "drag": 0.05, "angularDrag": 0.85,
+    return {"type": "RigidBody", "mass": mass, "isKinematic": True, "drag": 0.2, "angularDrag": 3.0,
             "collisionDetectionMode": CONTINUOUS}
 
 
@@ -378,8 +378,10 @@ def impact_scene():
         # The race controller, disabled: cars read through it whether the race is decided. Its
         # labels are hidden.
         {"id": "controller", "name": "GameManager", "components": [
+            {"type": "AudioSource"},
             {"type": "GameManager", "enabled": False, "Txt_Level": "#labels:Text",
-             "Txt_PerviousLevel": "#labels:Text", "Txt_NextLevel": "#labels:Text"}]},
+             "Txt_PerviousLevel": "#labels:Text", "Txt_NextLevel": "#labels:Text",
+             "Aud_Src": "#controller:AudioSource", "Aud_HitSound": "audio/hit.wav"}]},
         {"id": "labels", "name": "Labels", "active": False, "components": [{"type": "Text"}]},
         # The car's lane: from behind the runner to far ahead along +z.
         {"id": "lane", "name": "Lane"},

@@ -8,6 +8,8 @@
 
 #include "app/Registration.h"
 #include "platform/anim/AnimModule.h"
+#include "platform/audio/AudioModule.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/input/InputModule.h"
 #include "platform/physics/PhysicsModule.h"
 #include "platform/render/RenderModule.h"
@@ -24,6 +26,7 @@ RagdollWorld::RagdollWorld() : e_(makeEngine(contentDir())) {
     eng::installPhysics(*e_);
     eng::installAnimation(*e_);
     eng::installRenderer(*e_, true, true);  // the runner's meshes and materials; nothing drawn
+    eng::installAudio(*e_, eng::AudioOutput::Silent);
 }
 
 RagdollWorld::~RagdollWorld() { game::GameManager::_instance = nullptr; }
@@ -44,8 +47,11 @@ eng::GameObject& RagdollWorld::addRunner(const eng::Vec3& position, const eng::Q
 
 game::GameManager& RagdollWorld::addRaceController() {
     eng::GameObject& o = e_->createObject("GameManager");
+    auto& source = o.addComponent<eng::AudioSource>();
     auto& gm = o.addComponent<game::GameManager>();
     gm.setEnabled(false);
+    gm.Aud_Src = &source;
+    gm.Aud_HitSound = e_->assets().load<eng::AudioClip>("audio/hit.wav");
     return gm;
 }
 

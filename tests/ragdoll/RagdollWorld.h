@@ -26,7 +26,7 @@ public:
     void addFixture(const std::string& fixtureFile);
     /// A copy of the runner template standing at position (root rotation as given).
     eng::GameObject& addRunner(const eng::Vec3& position, const eng::Quat& rotation = eng::math::kIdentity);
-    /// A race controller with nothing wired (its creation step publishes it).
+    /// A race controller, disabled, with only its hit sound wired (its creation step publishes it).
     game::GameManager& addRaceController();
 
     /// Runs frames of dt until the game clock has advanced by seconds.

@@ -1,0 +1,218 @@
+// Ragdoll benchmarks.
+//
+// Throws: 1,000 seeded throws of the runner at the strongest car force in the content (full
+// upward throw, horizontal direction at random). Each throw runs until every body is at rest or
+// 3 s of game time have passed, checking every frame that no pose is non-finite and that no joint
+// pulled its two bodies apart by more than kStretchBound. Counters: throws, nonFinite, stretched,
+// notAtRest, maxStretch, meanRestSeconds, maxRestSeconds.
+//
+// BlendLateTick / ReplaceLateTick: one runner's late tick while blending back (after and inside
+// the 0.05 s re-placing window, which casts the downward ray). SetUp: the before-first-frame
+// set-up of one runner (kinematic switch, body-part records, animator lookup).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Registration.h"
+#include "platform/anim/AnimModule.h"
+#include "platform/anim/Animator.h"
+#include "platform/core/Engine.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Joint.h"
+#include "platform/physics/PhysicsModule.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/reflect/TypeRegistry.h"
+#include "platform/render/RenderModule.h"
+#include "platform/scene/AssetStore.h"
+#include "ragdoll/RagdollHelper.h"
+#include "ragdoll/RagdollHelprSupport.h"
+
+namespace {
+
+constexpr float kStretchBound = 0.05f;  // units; the runner is about 1 unit tall
+constexpr double kDt = 1.0 / 60.0;
+
+std::string contentDir() {
+    const char* env = std::getenv("RACE_CONTENT_DIR");
+    return env && *env ? env : RACE_DEFAULT_CONTENT_DIR;
+}
+
+// The largest Force of any Car in the content's templates and scenes.
+float strongestForce() {
+    float best = 0;
+    for (const char* dir : {"templates", "scenes"}) {
+        std::filesystem::path p = std::filesystem::path(contentDir()) / dir;
+        if (!std::filesystem::exists(p)) continue;
+        for (const auto& f : std::filesystem::directory_iterator(p)) {
+            if (f.path().extension() != ".json") continue;
+            std::ifstream in(f.path());
+            auto doc = nlohmann::json::parse(in, nullptr, false);
+            if (!doc.is_object() || !doc.contains("objects")) continue;
+            for (const auto& o : doc["objects"])
+                if (o.contains("components"))
+                    for (const auto& c : o["components"])
+                        if (c.value("type", "") == "Car" && c.contains("Force") && c["Force"].is_number())
+                            best = std::max(best, c["Force"].get<float>());
+        }
+    }
+    return best;
+}
+
+std::unique_ptr<eng::Engine> makeWorld() {
+    eng::EngineConfig cfg;
+    cfg.contentDir = contentDir();
+    cfg.logToStderr = false;
+    auto e = std::make_unique<eng::Engine>(cfg);
+    app::registerAllTypes(e->types());
+    eng::installPhysics(*e);
+    eng::installAnimation(*e);
+    eng::installRenderer(*e, true, true);
+    eng::GameObject& ground = e->createObject("Ground");
+    ground.transform().setPosition({0, -0.5f, 0});
+    ground.addComponent<eng::BoxCollider>().size = {200, 1, 200};
+    return e;
+}
+
+eng::GameObject& addRunner(eng::Engine& e) {
+    return e.instantiate(e.assets().templateRoot("templates/runner.json"), eng::Vec3(0.0f), eng::math::kIdentity);
+}
+
+struct JointCheck {
+    eng::Transform* child;
+    eng::Transform* parent;
+    eng::Vec3 localPivot;  // the child's origin in the parent's frame at rest
+};
+
+bool finite(const eng::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+void Throws(benchmark::State& state) {
+    const float force = strongestForce();
+    const int throws = static_cast<int>(state.range(0));
+    long nonFinite = 0, stretched = 0, notAtRest = 0;
+    double maxStretch = 0, restSum = 0, restMax = 0;
+    for (auto _ : state) {
+        auto e = makeWorld();
+        std::mt19937 rng(1234);
+        std::uniform_real_distribution<float> angle(0.0f, 360.0f);
+        for (int i = 0; i < throws; ++i) {
+            eng::GameObject& runner = addRunner(*e);
+            std::vector<JointCheck> joints;
+            for (auto* j : runner.getComponentsInChildren<eng::Joint>()) {
+                eng::Transform& c = j->transform();
+                eng::Transform& p = j->connectedBody->transform();
+                joints.push_back({&c, &p, p.inverseTransformPoint(c.position())});
+            }
+            e->frame(kDt);
+            auto& helper = runner.requireComponent<game::RagdollHelper>();
+            auto& support = helper.anim->bone(eng::HumanBone::Hips).gameObject().requireComponent<game::RagdollHelprSupport>();
+            eng::Vec3 dir = eng::math::euler({0, angle(rng), 0}) * eng::math::kForward;
+            support.MakeItRagdoll(dir, eng::math::kUp, force, false, true);
+            auto bodies = runner.getComponentsInChildren<eng::RigidBody>();
+            double restAt = -1;
+            bool bad = false, pulled = false;
+            const double start = e->time().time();
+            while (e->time().time() - start < 3.0) {
+                e->frame(kDt);
+                bool still = true;
+                for (auto* b : bodies) {
+                    const auto& t = b->transform();
+                    if (!finite(t.position()) || !std::isfinite(t.rotation().w)) bad = true;
+                    if (glm::length(b->velocity()) > 0.05f || glm::length(b->angularVelocity()) > 0.5f) still = false;
+                }
+                for (const auto& j : joints) {
+                    double s = glm::length(j.child->position() - j.parent->transformPoint(j.localPivot));
+                    maxStretch = std::max(maxStretch, s);
+                    if (s > kStretchBound) pulled = true;
+                }
+                if (still && e->time().time() - start > 0.1) {
+                    restAt = e->time().time() - start;
+                    break;
+                }
+            }
+            nonFinite += bad;
+            stretched += pulled;
+            if (restAt < 0) {
+                if (std::getenv("RAGDOLL_BENCH_VERBOSE") && notAtRest < 8) {
+                    for (auto* b : bodies)
+                        std::fprintf(stderr, "throw %d %-14s y %.3f v %.3f w %.3f%s\n", i, b->gameObject().name().c_str(),
+                                     b->transform().position().y, glm::length(b->velocity()),
+                                     glm::length(b->angularVelocity()), b->isSleeping() ? " asleep" : "");
+                }
+                ++notAtRest;
+            } else {
+                restSum += restAt;
+                restMax = std::max(restMax, restAt);
+            }
+            e->destroy(runner);
+            e->frame(kDt);
+        }
+    }
+    state.counters["throws"] = throws;
+    state.counters["force"] = force;
+    state.counters["nonFinite"] = static_cast<double>(nonFinite);
+    state.counters["stretched"] = static_cast<double>(stretched);
+    state.counters["notAtRest"] = static_cast<double>(notAtRest);
+    state.counters["maxStretch"] = maxStretch;
+    state.counters["meanRestSeconds"] = throws > notAtRest ? restSum / static_cast<double>(throws - notAtRest) : 0;
+    state.counters["maxRestSeconds"] = restMax;
+}
+BENCHMARK(Throws)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A runner lying after a throw, just left the ragdoll.
+struct Blending {
+    std::unique_ptr<eng::Engine> e = makeWorld();
+    eng::GameObject* runner = &addRunner(*e);
+    game::RagdollHelper* helper = nullptr;
+    Blending() {
+        e->frame(kDt);
+        helper = &runner->requireComponent<game::RagdollHelper>();
+        helper->ragdolled(true);
+        for (int i = 0; i < 120; ++i) e->frame(kDt);
+        helper->ragdolled(false);
+        e->frame(kDt);
+    }
+};
+
+void BlendLateTick(benchmark::State& state) {
+    Blending b;
+    // Half way through the blend, past the re-placing window; the clock stands still meanwhile.
+    b.helper->ragdollingEndTime = static_cast<float>(b.e->time().time() - 0.3);
+    for (auto _ : state) {
+        b.helper->onLateTick();
+        if (b.helper->state != game::RagdollState::blendToAnim) state.SkipWithError("blend ended");
+    }
+}
+BENCHMARK(BlendLateTick)->Unit(benchmark::kMicrosecond);
+
+void ReplaceLateTick(benchmark::State& state) {
+    Blending b;
+    // Inside the re-placing window: the downward ray and the root's turn run too.
+    b.helper->ragdollingEndTime = static_cast<float>(b.e->time().time());
+    for (auto _ : state) b.helper->onLateTick();
+}
+BENCHMARK(ReplaceLateTick)->Unit(benchmark::kMicrosecond);
+
+void SetUp(benchmark::State& state) {
+    auto e = makeWorld();
+    eng::GameObject& runner = addRunner(*e);
+    e->frame(kDt);
+    auto& helper = runner.requireComponent<game::RagdollHelper>();
+    for (auto _ : state) {
+        helper.bodyParts.clear();
+        helper.onStart();
+    }
+    state.counters["bodyParts"] = static_cast<double>(helper.bodyParts.size());
+}
+BENCHMARK(SetUp)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
