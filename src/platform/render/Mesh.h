@@ -48,11 +48,11 @@ public:
     /// Unit cube centred on the origin.
     static std::shared_ptr<Mesh> box();
     /// Sphere of diameter 1.
-    static std::shared_ptr<Mesh> sphere(int segments = 24, int rings = 16);
+    static std::shared_ptr<Mesh> sphere(int segments = 20, int rings = 14);
     /// Capsule along y, height 2, radius 0.5.
-    static std::shared_ptr<Mesh> capsule(int segments = 20, int rings = 8);
+    static std::shared_ptr<Mesh> capsule(int segments = 16, int rings = 6);
     /// Cylinder along y, height 2, radius 0.5, with caps.
-    static std::shared_ptr<Mesh> cylinder(int segments = 24);
+    static std::shared_ptr<Mesh> cylinder(int segments = 18);
     /// 10 x 10 plane in x and z facing +y.
     static std::shared_ptr<Mesh> plane();
     /// 1 x 1 quad in x and y facing -z (seen from a camera looking along +z).

@@ -494,7 +494,6 @@ void Renderer::onRender(Engine& e) {
         lit.set("uAmbientSky", toVec3(ambientSky));
         lit.set("uAmbientGround", toVec3(ambientGround));
         lit.set("uShadowStrength", g.shadowsOn ? shadowStrength : 0.0f);
-        lit.set("uShadowTexel", Vec2(1.0f / kShadowSize));
         lit.set("uCameraPos", camPos);
         lit.set("uFogColor", toVec3(fogColor));
         lit.set("uFog", Vec2(fogStart, fogEnd));
