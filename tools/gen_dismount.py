@@ -35,7 +35,7 @@ TOP = STEPS * RISE
 # The camera looks down the flight from behind the runner and to one side, high enough to stay
 # above the steps it passes over. Taps shove along the view ray, so this also aims the shove: more
 # down the flight than across it.
-VIEW_YAW = 55
+VIEW_YAW = 66
 FOLLOW_DISTANCE = 4.6
 FOLLOW_HEIGHT = 2.8
 
