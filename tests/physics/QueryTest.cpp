@@ -65,6 +65,13 @@ TEST_F(PhysicsTest, AllHitsComeNearestFirstAndNameTheChildColliderAndItsBody) {
     EXPECT_NEAR(hits[3].distance, 11.0f, 1e-3f);  // the child's face at x = 6.5 - 0.5
 }
 
+// A ray that starts inside a collider does not report that collider.
+TEST_F(PhysicsTest, RaysStartingInsideAColliderPassThroughIt) {
+    load("physics_queries.json");
+    EXPECT_EQ(nameOf(world->raycast({0, 0.5f, 0}, kRight)), "Far");
+    EXPECT_EQ(world->raycastAll({0, 0.5f, 0}, kRight).size(), 2u);  // Far, CarPart
+}
+
 TEST_F(PhysicsTest, RaysNeverReportDestroyedObjects) {
     load("physics_queries.json");
     engine->destroy(object("Near"));
