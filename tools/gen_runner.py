@@ -360,7 +360,7 @@ def impact_scene():
     """A road, a runner on it, a car driving into the runner from behind, and a get-up zone
     where the thrown runner lands. Press S to fire a ball at the runner."""
     objects = [
-        {"id": "camera", "name": "Camera", "tag": "MainCamera", "position": [-5.0, 2.6, -2.2], "rotation": [19, 48, 0],
+        {"id": "camera", "name": "Camera", "tag": "MainCamera", "position": [-5.0, 3.0, -2.2], "rotation": [25, 48, 0],
          "components": [{"type": "Camera", "fieldOfView": 70, "clearColor": [0.62, 0.78, 0.95, 1]}]},
         {"id": "sun", "name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light"}]},
         {"id": "ground", "name": "Ground", "position": [0, -0.5, 0], "components": [
