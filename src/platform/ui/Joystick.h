@@ -13,6 +13,7 @@
 #include "platform/core/Ref.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/ui/UiInteractive.h"
+#include "platform/ui/UiRect.h"
 
 namespace eng {
 
