@@ -5,9 +5,9 @@
 #include "platform/core/Engine.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/reflect/FieldTraits.h"
 #include "race/GameManager.h"
 #include "ragdoll/RagdollHelprSupport.h"
+#include "runners/Player.h"
 
 namespace game {
 
@@ -19,8 +19,7 @@ void Car::onContactBegin(const eng::Contact& contact) {
         struck.requireComponent<RagdollHelprSupport>().MakeItRagdoll(self.forward(), self.up(), Force, false, true);
         return;
     }
-    // By registered name: the runner components live in a library that links after this one.
-    const bool isPlayerHit = eng::findComponentByName(struck, "Player") != nullptr;
+    const bool isPlayerHit = struck.getComponent<Player>() != nullptr;
     isTouch = true;
     const eng::Vec3 n = eng::math::normalized(struck.transform().position() - self.position());
     const bool isfront = isFront(n);

@@ -5,6 +5,7 @@
 #include "ragdoll/Ball.h"
 #include "ragdoll/BallShooter.h"
 #include "ragdoll/RagdollWorld.h"
+#include "runners/AIPlayer.h"
 
 using eng::Vec3;
 using game::RagdollState;
@@ -22,29 +23,50 @@ std::vector<eng::GameObject*> named(eng::Engine& e, const std::string& name) {
 }  // namespace
 
 TEST(MakeCharacterBack, ALandedRunnerGetsItsEffectAndStandsUpOnceAllowed) {
-    RagdollWorld w;
-    w.addRaceController();
-    w.addFixture("ragdoll_zone.json");
-    eng::GameObject& runner = w.addRunner({0.5f, 0.6f, 0.3f});
-    w.run(0.04);
-    auto& h = RagdollWorld::helper(runner);
-    h.isPlayer = true;
-    auto& support = RagdollWorld::hips(runner).requireComponent<game::RagdollHelprSupport>();
-    support.MakeItRagdoll({0, 0, 0}, {0, 1, 0}, 0.0f, false, true);  // dropped, not thrown
-    const double hitAt = w.engine().time().time();
-    while (h.state == RagdollState::ragdolled && w.engine().time().time() < hitAt + 3) w.engine().frame(0.01);
-    ASSERT_EQ(h.state, RagdollState::blendToAnim) << "never got up";
-    const double landedAt = w.engine().time().time();
-    EXPECT_GT(landedAt - hitAt, 0.25);
-    // The player's effect is element 3, copied where the struck part lay.
-    auto copies = named(w.engine(), "GetUpEffect3");
-    ASSERT_EQ(copies.size(), 1u);
-    EXPECT_LT(glm::length(copies[0]->transform().position() - RagdollWorld::hips(runner).transform().position()), 0.6f);
-    EXPECT_TRUE(named(w.engine(), "GetUpEffect0").empty());
-    w.run(1.9);
-    EXPECT_EQ(named(w.engine(), "GetUpEffect3").size(), 1u);
-    w.run(0.15);
-    EXPECT_TRUE(named(w.engine(), "GetUpEffect3").empty());
+    // Effects 0..2 belong to the AI runners numbered 1..3, effect 3 to the player's runner; a
+    // runner that is neither gets nothing and stays down.
+    struct Case {
+        bool isPlayer;
+        int aiNumber;  // 0: no AIPlayer on the runner
+        const char* effect;
+    } cases[] = {{true, 0, "GetUpEffect3"}, {false, 2, "GetUpEffect1"}, {false, 0, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "player " << c.isPlayer << " AInumber " << c.aiNumber);
+        RagdollWorld w;
+        w.addRaceController();
+        w.addFixture("ragdoll_zone.json");
+        eng::GameObject& runner = w.addRunner({0.5f, 0.6f, 0.3f});
+        if (c.aiNumber) {
+            auto& ai = runner.addComponent<game::AIPlayer>();
+            ai.setEnabled(false);
+            ai.AInumber = c.aiNumber;
+        }
+        w.run(0.04);
+        auto& h = RagdollWorld::helper(runner);
+        h.isPlayer = c.isPlayer;
+        auto& support = RagdollWorld::hips(runner).requireComponent<game::RagdollHelprSupport>();
+        support.MakeItRagdoll({0, 0, 0}, {0, 1, 0}, 0.0f, false, true);  // dropped, not thrown
+        const double hitAt = w.engine().time().time();
+        while (h.state == RagdollState::ragdolled && w.engine().time().time() < hitAt + 3) w.engine().frame(0.01);
+        int copies = 0;
+        for (int i = 0; i < 4; ++i) copies += static_cast<int>(named(w.engine(), "GetUpEffect" + std::to_string(i)).size());
+        if (!c.effect) {
+            EXPECT_EQ(h.state, RagdollState::ragdolled);
+            EXPECT_EQ(copies, 0);
+            continue;
+        }
+        ASSERT_EQ(h.state, RagdollState::blendToAnim) << "never got up";
+        EXPECT_GT(w.engine().time().time() - hitAt, 0.25);
+        auto mine = named(w.engine(), c.effect);
+        ASSERT_EQ(mine.size(), 1u);
+        EXPECT_EQ(copies, 1);
+        // Copied where the struck part lay.
+        EXPECT_LT(glm::length(mine[0]->transform().position() - RagdollWorld::hips(runner).transform().position()), 0.6f);
+        w.run(1.9);
+        EXPECT_EQ(named(w.engine(), c.effect).size(), 1u);
+        w.run(0.15);
+        EXPECT_TRUE(named(w.engine(), c.effect).empty());
+    }
 }
 
 TEST(MakeCharacterBack, ARunnerThatIsNotRagdolledIsLeftAlone) {
