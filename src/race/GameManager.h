@@ -149,6 +149,12 @@ public:
     /// Creation step: publish the instance, read the stored progress, show it, reset the time
     /// scale, log the level line and switch on the round's obstacle set.
     void onCreate() override;
+    /// Before the first frame: the race set-up.
+    void onStart() override;
+    /// Each frame: the race watch (distances, bars, arrivals, the player's finish).
+    void onFrameTick() override;
+    /// Each physics step: the hit zoom of the camera's field of view.
+    void onPhysicsTick() override;
 
     /// Stores the next level (one atomic group) and reloads the race scene.
     void LevelCompleted();
@@ -171,6 +177,10 @@ public:
     void PanelActiveDeActive(int u);
 
     static void reflect(eng::TypeBuilder<GameManager>& b);
+
+private:
+    /// The root of runner k: the parent of its tracked transform.
+    eng::GameObject& runnerRoot(int k) const;
 };
 
 }  // namespace game
