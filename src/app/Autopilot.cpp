@@ -14,6 +14,7 @@
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
 #include "race/GameManager.h"
+#include "ragdoll/RagdollHelper.h"
 
 namespace app {
 
@@ -91,8 +92,12 @@ void Autopilot::drive(game::GameManager& gm, eng::Joystick& joy) {
     const eng::Vec3 p = eng::at(gm._players, 0)->position();
     traffic_.observe(engine_, now);
 
-    // The run speed comes from the root motion, so it is measured rather than known.
-    if (decision_ == Decision::Run && joy.held() && lastRunnerTime_ >= 0 && now > lastRunnerTime_) {
+    // The run speed comes from the root motion, so it is measured rather than known; a thrown
+    // runner's flight says nothing about it.
+    const eng::Transform* root = eng::at(gm._players, 0)->parent();
+    const auto* rag = root ? root->gameObject().getComponent<game::RagdollHelper>() : nullptr;
+    const bool thrown = rag && rag->ragdolled();
+    if (decision_ == Decision::Run && !thrown && joy.held() && lastRunnerTime_ >= 0 && now > lastRunnerTime_) {
         const float vz = static_cast<float>((p.z - lastRunner_.z) / (now - lastRunnerTime_));
         if (vz > 0.2f && vz < 6.0f) runSpeed_ += 0.2f * (vz - runSpeed_);
     }

@@ -31,11 +31,12 @@ public:
     /// What the last update chose.
     enum class Decision { Idle, Run, Yield, TapPanel, TapStart };
 
-    /// How far ahead, in game seconds, the autopilot looks for cars.
-    static constexpr double kHorizon = 1.0;
+    /// How far ahead, in game seconds, the autopilot looks for cars: long enough to cross a lane
+    /// with the room below at a run, so it never steps into a lane it cannot leave in time.
+    static constexpr double kHorizon = 3.0;
     /// Room kept around a car beyond its half-size: along the road (x) and across it (z).
-    static constexpr float kMarginX = 0.55f;
-    static constexpr float kMarginZ = 0.45f;
+    static constexpr float kMarginX = 0.5f;
+    static constexpr float kMarginZ = 0.3f;
     /// Seconds a person takes to read a result panel before tapping its button.
     static constexpr double kReadPanel = 0.8;
 

@@ -38,14 +38,18 @@ void TrafficWatch::observe(eng::Engine& engine, double gameTime) {
         const eng::Vec3 p = o->transform().position();
         auto [it, fresh] = cars_.try_emplace(o->instanceId());
         Car& car = it->second;
-        if (!fresh && gameTime > car.seenAt) {
-            car.velocity = (p - car.position) / static_cast<float>(gameTime - car.seenAt);
+        if (fresh) {
+            car.since = p;
+            car.sinceTime = gameTime;
+        }
+        const double span = gameTime - car.sinceTime;
+        if (span >= (car.moving ? kWindow : kFirstWindow)) {
+            car.velocity = (p - car.since) / static_cast<float>(span);
             car.moving = true;
+            car.since = p;
+            car.sinceTime = gameTime;
         }
-        if (fresh || gameTime > car.seenAt) {
-            car.position = p;
-            car.seenAt = gameTime;
-        }
+        car.position = p;
         car.extents = extentsOf(*o);
         car.look = look_;
     }

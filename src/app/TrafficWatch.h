@@ -26,19 +26,25 @@ public:
 
     /// Earliest game time from now, within `horizon`, at which a runner starting at `runner` and
     /// moving at `velocity` comes within `margin` (x and z, beyond the car's half-size) of a car
-    /// driving on at its measured velocity; kNever when none does. Cars seen only once do not count.
+    /// driving on at its measured velocity; kNever when none does. Cars not yet measured do not count.
     double firstConflict(eng::Vec3 runner, eng::Vec3 velocity, double horizon, eng::Vec2 margin) const;
 
     /// Cars seen in the last look.
     size_t size() const { return cars_.size(); }
 
 private:
+    /// Cars move in physics steps, which do not fall on every frame; a velocity measured over a
+    /// few steps is steady where one from two frames would swing between zero and double.
+    static constexpr double kFirstWindow = 0.1;
+    static constexpr double kWindow = 0.25;
+
     struct Car {
         eng::Vec3 position{0.0f};
         eng::Vec3 velocity{0.0f};
         eng::Vec3 extents{0.5f};
-        double seenAt = 0;
-        bool moving = false;  // velocity measured from two looks
+        eng::Vec3 since{0.0f};  // where it was at the start of the measuring window
+        double sinceTime = 0;
+        bool moving = false;    // velocity measured at least once
         uint64_t look = 0;
     };
     std::unordered_map<uint64_t, Car> cars_;  // by instance id
