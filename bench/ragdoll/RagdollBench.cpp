@@ -9,6 +9,9 @@
 // BlendLateTick / ReplaceLateTick: one runner's late tick while blending back (after and inside
 // the 0.05 s re-placing window, which casts the downward ray). SetUp: the before-first-frame
 // set-up of one runner (kinematic switch, body-part records, animator lookup).
+//
+// RAGDOLL_BENCH_VERBOSE=1 prints, for the first throws that do not come to rest, every body's
+// height and speeds at the end.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
