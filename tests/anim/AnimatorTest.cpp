@@ -148,6 +148,19 @@ TEST(Animator, DisabledLeavesTheBonesAloneAndResumesFromRest) {
     EXPECT_LT(angleBetween(w.thigh->localRotation(), w.thighRest), 41.0f);
 }
 
+TEST(Animator, HoldsWhatHangsOnTheBonesAtRestAndLeavesTheRestAlone) {
+    Walker w;
+    eng::Transform& mesh = w.e->find("ThighMesh")->transform();
+    eng::Transform& marker = w.e->find("Marker")->transform();
+    // Something wrote world poses into the hierarchy (a blend back from a ragdoll does).
+    mesh.setLocalPose({0.2f, 0.3f, 0.4f}, eng::math::euler({10, 20, 30}));
+    marker.setLocalPosition({5, 0, 0});
+    w.e->frame(0.02);
+    EXPECT_EQ(mesh.localPosition(), Vec3(0, -0.1f, 0));
+    EXPECT_EQ(mesh.localRotation(), eng::math::kIdentity);
+    EXPECT_EQ(marker.localPosition(), Vec3(5, 0, 0));
+}
+
 TEST(Animator, UnknownParametersAndBonesAreReported) {
     Walker w;
     eng::LogCapture log(w.e->log());

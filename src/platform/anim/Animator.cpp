@@ -14,25 +14,28 @@ void Animator::initialise() {
     if (initialised_) return;
     initialised_ = true;
     // The rest pose is the skeleton as built: clips are offsets from it, and it is what unkeyed
-    // bones return to after physics has moved them. Every transform under the animator takes part,
-    // mapped or not (meshes and effects on the bones), so that anything that wrote world poses
-    // into the hierarchy meanwhile (physics, a blend back from a ragdoll) leaves no residue.
+    // bones return to after physics has moved them. Every transform below a mapped bone takes
+    // part, mapped or not (meshes and effects on the bones), so that anything that wrote world
+    // poses into the skeleton meanwhile (physics, a blend back from a ragdoll) leaves no residue.
+    // Other children of the animator's object are left to whoever moves them.
+    auto known = [&](const Transform* t) {
+        for (const auto& r : rest_)
+            if (r.transform.raw() == t) return true;
+        return false;
+    };
     for (int i = 0; i < kHumanBoneCount; ++i) {
         auto b = static_cast<HumanBone>(i);
         Transform* t = bones[b].tryGet();
-        if (!t) continue;
-        bool seen = false;
-        for (const auto& r : rest_) seen = seen || r.transform.raw() == t;
-        if (!seen) rest_.push_back({t, b, t->localPosition(), t->localRotation()});
+        if (t && !known(t)) rest_.push_back({t, b, t->localPosition(), t->localRotation()});
     }
-    gameObject().visit(true, [&](const GameObject& o) {
-        Transform& t = const_cast<Transform&>(o.transform());
-        if (&t == &transform()) return true;
-        for (const auto& r : rest_)
-            if (r.transform.raw() == &t) return true;
-        rest_.push_back({&t, HumanBone::Count, t.localPosition(), t.localRotation()});
-        return true;
-    });
+    const size_t mapped = rest_.size();
+    for (size_t i = 0; i < mapped; ++i) {
+        rest_[i].transform->gameObject().visit(true, [&](const GameObject& o) {
+            Transform& t = const_cast<Transform&>(o.transform());
+            if (!known(&t)) rest_.push_back({&t, HumanBone::Count, t.localPosition(), t.localRotation()});
+            return true;
+        });
+    }
     if (const AnimatorController* c = controller.tryGet()) {
         params_ = c->parameters();
         current_ = c->defaultState();

@@ -3,7 +3,7 @@
 // states on bool parameters with a cross-fade, and moves its object by the root motion of the
 // playing state. The Animation subsystem evaluates every enabled animator once per frame, before
 // late ticks. A disabled animator writes nothing, so physics may own the bones meanwhile. Every
-// other transform under the animator's object is held at its rest pose while the animator runs.
+// other transform below a mapped bone is held at its rest pose while the animator runs.
 #include <string>
 #include <string_view>
 #include <utility>
