@@ -27,13 +27,15 @@ inline std::unique_ptr<eng::Engine> makeGameEngine(const std::string& dir, uint3
     return e;
 }
 
-/// A finger on a joystick whose ring is centred on the 720 x 1280 canvas with a 100 px radius.
+/// A finger on a joystick: pressed at a screen point (the canvas centre by default), pushed sideways
+/// by a fraction of the stick's radius.
 class Stick {
 public:
-    explicit Stick(eng::Engine& e) : ui_(e.subsystem<eng::UiSystem>()) {}
+    explicit Stick(eng::Engine& e, eng::Vec2 centre = {360, 640}, float radius = 100)
+        : ui_(e.subsystem<eng::UiSystem>()), centre_(centre), radius_(radius) {}
     /// Holds the stick at horizontal deflection h (-1..1); 0 lifts the finger.
     void set(float h) {
-        const eng::Vec2 centre{360, 640};
+        const eng::Vec2 centre = centre_;
         if (h == 0) {
             if (held_) ui_.pointerUp(0, centre);
             held_ = false;
@@ -41,11 +43,13 @@ public:
         }
         if (!held_) ui_.pointerDown(0, centre);
         held_ = true;
-        ui_.pointerMove(0, centre + eng::Vec2(h * 100.0f, 0));
+        ui_.pointerMove(0, centre + eng::Vec2(h * radius_, 0));
     }
 
 private:
     eng::UiSystem& ui_;
+    eng::Vec2 centre_;
+    float radius_;
     bool held_ = false;
 };
 
