@@ -1,0 +1,121 @@
+// The program's main job as a user runs it: `race` without a display plays races with the
+// autopilot from the stored progress and prints one block (or one JSON object) per race.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/store/SettingsStore.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+struct Played {
+    int code;
+    std::string out;  // stdout only: the log goes to stderr
+};
+
+Played race(const std::string& args) {
+    const std::string cmd = RACE_BINARY " --headless --no-render --content-dir " + test::contentDir() + " " + args +
+                            " 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[512];
+    while (p && std::fgets(buf, sizeof buf, p)) out += buf;
+    const int status = p ? pclose(p) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+std::vector<std::string> lines(const std::string& s) {
+    std::vector<std::string> out;
+    std::istringstream in(s);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+struct Stored {
+    int level, environment, round;
+};
+
+Stored storedIn(const std::string& dir) {
+    eng::Log log;
+    log.setStderr(false);
+    eng::SettingsStore store(dir, log);
+    return {store.getInt("PlayerLevel", 0), store.getInt("Environnumber", 0), store.getInt("Roundnumber", 0)};
+}
+
+}  // namespace
+
+TEST(ProgramRaces, PrintsOneBlockPerRaceAndTheSameSeedPrintsTheSameRaces) {
+    const std::string dir = test::makeTempDir("pilot-program");
+    const Played first = race("--races 2 --seed 4 --data-dir " + dir + "/a");
+    const Played again = race("--races 2 --seed 4 --data-dir " + dir + "/b");
+    ASSERT_EQ(first.code, 0) << first.out;
+    EXPECT_EQ(again.code, 0);
+    EXPECT_EQ(first.out, again.out);
+
+    const std::regex head(R"(race (\d+)  level (\d+)  environment (\d+)  round (\d+)  (win|loss)  (\d+\.\d) s)");
+    const std::regex row(R"(([1-4])  (.+)  (\d{4,}))");
+    const auto l = lines(first.out);
+    ASSERT_EQ(l.size(), 10u) << first.out;
+    int level = 0;
+    for (int k = 0; k < 2; ++k) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(l[k * 5], m, head)) << l[k * 5];
+        EXPECT_EQ(std::stoi(m[1]), k + 1);
+        // From an empty store, each win moves on by one level and a loss replays the same one.
+        EXPECT_EQ(std::stoi(m[2]), level);
+        EXPECT_EQ(std::stoi(m[3]), level / 4 % 5);
+        EXPECT_EQ(std::stoi(m[4]), level % 4);
+        if (m[5] == "win") ++level;
+        for (int i = 1; i <= 4; ++i) {
+            ASSERT_TRUE(std::regex_match(l[k * 5 + i], m, row)) << l[k * 5 + i];
+            EXPECT_EQ(std::stoi(m[1]), i);
+        }
+    }
+    const Stored s = storedIn(dir + "/a");
+    EXPECT_EQ(s.level, level);
+    EXPECT_EQ(s.round, level % 4);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ProgramRaces, JsonFromTheStoredProgressOneObjectPerRace) {
+    const std::string dir = test::makeTempDir("pilot-program");
+    {
+        eng::Log log;
+        log.setStderr(false);
+        eng::SettingsStore store(dir, log);
+        store.setInt("PlayerLevel", 23);
+        store.setInt("Environnumber", 4);
+        store.setInt("Roundnumber", 3);
+    }
+    const Played run = race("--races 2 --json --seed 9 --data-dir " + dir);
+    ASSERT_EQ(run.code, 0) << run.out;
+    const auto l = lines(run.out);
+    ASSERT_EQ(l.size(), 2u) << run.out;
+    const auto a = nlohmann::json::parse(l[0]);
+    const auto b = nlohmann::json::parse(l[1]);
+    EXPECT_EQ(a.at("race"), 1);
+    EXPECT_EQ(a.at("level"), 23);
+    EXPECT_EQ(a.at("environment"), 4);
+    EXPECT_EQ(a.at("round"), 3);
+    ASSERT_EQ(a.at("rows").size(), 4u);
+    EXPECT_TRUE(a.at("rows")[0].at("distance").is_string());
+    EXPECT_GT(a.at("seconds").get<double>(), 0.0);
+    // After the last round of the last environment a win starts again at environment 0, round 0.
+    const bool won = a.at("outcome") == "win";
+    EXPECT_EQ(b.at("race"), 2);
+    EXPECT_EQ(b.at("level"), won ? 24 : 23);
+    EXPECT_EQ(b.at("environment"), won ? 0 : 4);
+    EXPECT_EQ(b.at("round"), won ? 0 : 3);
+    const int last = b.at("level").get<int>() + (b.at("outcome") == "win" ? 1 : 0);
+    EXPECT_EQ(storedIn(dir).level, last);
+    std::filesystem::remove_all(dir);
+}
