@@ -1,0 +1,106 @@
+// Whole-race benchmarks on the game's race scene, headless and drawing nothing (as `race
+// --headless --no-render` runs).
+//
+// RaceFrame: one frame of autopilot races at the program's fixed 1/60 s, race after race
+// (reloads between races included, as a run has them). Counters: simSecondsPerWallSecond,
+// races (finished during the measurement), peakRssMB (the process's peak resident size so far).
+// Reload: loading the race scene again (what a result panel's button does).
+// FirstFrame: a fresh engine wired like the program, the build list, the race scene and its
+// first frame (the program's start without the process launch).
+//
+// RACE_CONTENT_DIR overrides the content folder.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/Options.h"
+#include "app/RaceSession.h"
+#include "app/Registration.h"
+#include "platform/core/Engine.h"
+#include "platform/scene/SceneManager.h"
+
+namespace {
+
+constexpr double kDt = 1.0 / 60.0;
+
+std::string contentDir() {
+    const char* env = std::getenv("RACE_CONTENT_DIR");
+    return env && *env ? env : RACE_DEFAULT_CONTENT_DIR;
+}
+
+double peakRssMB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+/// An engine wired as `race --headless --no-render` wires it, on a store of its own.
+struct Game {
+    std::string dataDir;
+    app::Options options;
+    std::unique_ptr<eng::Engine> engine;
+
+    Game() {
+        dataDir = (std::filesystem::temp_directory_path() / ("race-bench-" + std::to_string(::getpid()))).string();
+        std::filesystem::remove_all(dataDir);
+        options.headless = true;
+        options.noRender = true;
+        options.dataDir = dataDir;
+        options.races = 1 << 30;
+        eng::EngineConfig cfg;
+        cfg.contentDir = contentDir();
+        cfg.dataDir = dataDir;
+        cfg.logToStderr = false;
+        engine = std::make_unique<eng::Engine>(cfg);
+        app::registerAllTypes(engine->types());
+        app::installSubsystems(*engine, options);
+        engine->scenes().loadBuildList();
+        if (!engine->scenes().loadNow("2")) std::abort();
+    }
+    ~Game() {
+        engine.reset();
+        std::filesystem::remove_all(dataDir);
+    }
+};
+
+void RaceFrame(benchmark::State& state) {
+    Game g;
+    app::RaceSession session(*g.engine, g.options, nullptr);
+    for (int i = 0; i < 60; ++i) session.step(kDt);  // past the first frame's set-up
+    const size_t racesBefore = session.reports().size();
+    for (auto _ : state) session.step(kDt);
+    state.counters["simSecondsPerWallSecond"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kDt, benchmark::Counter::kIsRate);
+    state.counters["races"] = static_cast<double>(session.reports().size() - racesBefore);
+    state.counters["peakRssMB"] = peakRssMB();
+}
+BENCHMARK(RaceFrame)->Unit(benchmark::kMicrosecond)->MinTime(10.0);
+
+void Reload(benchmark::State& state) {
+    Game g;
+    for (auto _ : state) {
+        if (!g.engine->scenes().loadNow("2")) state.SkipWithError("the race scene did not load");
+    }
+    state.counters["peakRssMB"] = peakRssMB();
+}
+BENCHMARK(Reload)->Unit(benchmark::kMillisecond);
+
+void FirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        auto g = std::make_unique<Game>();
+        g->engine->frame(kDt);
+        state.PauseTiming();  // tearing down is not part of the start
+        g.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(FirstFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
