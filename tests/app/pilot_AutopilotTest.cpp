@@ -139,3 +139,31 @@ TEST_F(AutopilotScene, TapsTheShownPanelsButtonAfterReadingIt) {
 }
 
 }  // namespace
+
+TEST(AutopilotMenu, TapsPlayOnTheGamesMenuAndThenRuns) {
+    const std::string dir = test::makeTempDir("pilot-menu");
+    auto engine = test::makeEngine(test::contentDir(), 2);
+    app::Options o;
+    o.headless = true;
+    o.noRender = true;
+    o.dataDir = dir;
+    app::registerAllTypes(engine->types());
+    app::installSubsystems(*engine, o);
+    engine->scenes().loadBuildList();
+    ASSERT_TRUE(engine->scenes().loadNow("menu"));
+    app::Autopilot pilot(*engine, 2);
+    for (int i = 0; i < 120 && engine->scenes().currentName() == "menu"; ++i) {
+        pilot.update(kDt);
+        engine->frame(kDt);
+    }
+    EXPECT_EQ(pilot.taps(), 1);
+    EXPECT_EQ(engine->scenes().currentName(), "2");
+    for (int i = 0; i < 30; ++i) {
+        pilot.update(kDt);
+        engine->frame(kDt);
+    }
+    EXPECT_EQ(pilot.decision(), app::Autopilot::Decision::Run);
+    EXPECT_TRUE(pilot.holding());
+    engine.reset();
+    std::filesystem::remove_all(dir);
+}
