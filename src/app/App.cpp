@@ -59,7 +59,7 @@ bool App::start() {
     }
     // A person starts at the menu; a run without a window goes straight to the race.
     std::string first = options_.scene;
-    if (first.empty()) first = options_.headless ? "2" : "menu";
+    if (first.empty()) first = std::string(options_.headless ? "2" : "menu");
     if (!e.scenes().loadNow(first)) {
         std::fprintf(stderr, "race: the scene '%s' cannot be loaded:\n", first.c_str());
         for (const auto& line : e.scenes().lastErrors()) std::fprintf(stderr, "  %s\n", line.c_str());
