@@ -10,17 +10,15 @@ a prize at the foot of the stairs spins, and a pin above the head stays upright.
     python3 tools/gen_dismount.py            # write the files under content/
     python3 tools/gen_dismount.py --check    # exit 1 when a committed file differs from what it makes
 """
-import argparse
-import json
 import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import contentgen  # noqa: E402
+
 from gen_runner import runner_objects  # noqa: E402
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-CONTENT = os.path.join(ROOT, "content")
 
 IGNORE_RAYS = 2
 
@@ -161,32 +159,5 @@ def outputs():
     }
 
 
-def dump(doc):
-    return json.dumps(doc, indent=1) + "\n"
-
-
-def main():
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--check", action="store_true", help="compare instead of writing")
-    args = ap.parse_args()
-    stale = []
-    for rel, doc in outputs().items():
-        path = os.path.join(CONTENT, rel)
-        text = dump(doc)
-        old = open(path).read() if os.path.exists(path) else None
-        if old == text:
-            continue
-        if args.check:
-            stale.append(rel)
-            continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            f.write(text)
-    if stale:
-        print("gen_dismount: stale generated files (run tools/gen_dismount.py): " + ", ".join(stale), file=sys.stderr)
-        return 1
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(contentgen.main("gen_dismount", __doc__.splitlines()[0], outputs))

@@ -15,14 +15,13 @@ Other generators may copy the runner into their scenes with runner_objects() (id
 Conventions: left-handed, y up, z forward, x right. A positive rotation about x swings a
 downward limb backwards (-z) and tilts an upright one forwards (+z).
 """
-import argparse
 import copy
-import json
 import os
 import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-CONTENT = os.path.join(ROOT, "content")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import contentgen  # noqa: E402
+
 
 # Layers: the torso parts that cars strike and get-up zones raise, and the limbs, which do not
 # collide with cars, so that a car's first contact with an animated runner is always a part
@@ -427,32 +426,5 @@ def outputs():
     }
 
 
-def dump(doc):
-    return json.dumps(doc, indent=1) + "\n"
-
-
-def main():
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--check", action="store_true", help="compare instead of writing")
-    args = ap.parse_args()
-    stale = []
-    for rel, doc in outputs().items():
-        path = os.path.join(CONTENT, rel)
-        text = dump(doc)
-        old = open(path).read() if os.path.exists(path) else None
-        if old == text:
-            continue
-        if args.check:
-            stale.append(rel)
-            continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            f.write(text)
-    if stale:
-        print("gen_runner: stale generated files (run tools/gen_runner.py): " + ", ".join(stale), file=sys.stderr)
-        return 1
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(contentgen.main("gen_runner", __doc__.splitlines()[0], outputs))
