@@ -31,6 +31,7 @@ LANE_HALF_LENGTH = 22.0      # lanes run from -22 to +22 along x, so cars enter 
 LANE_POINTS = 4              # points per lane, evenly spaced
 COURSE_HALF_WIDTH = 3.6      # fences stand at x = +-this
 FENCE_HEIGHT = 3.0
+SCENERY_Z = [-3.5, -0.5, 14.5, 17.5, 20.5, 23.5]
 FINISH_AHEAD = 14.5
 IGNORE_RAYS = 2              # layer that default ray queries skip
 
@@ -222,8 +223,8 @@ def build_environment(s, e, env):
     mats = [colour_material("scenery%d_%d" % (e, i), c) for i, c in enumerate(env["scenery"])]
     n = 0
     for side in (-1, 1):
-        for i in range(7):
-            z = -4 + i * 4.0
+        # Only beside the roads, never on them: cars run the whole width of the ground.
+        for i, z in enumerate(SCENERY_Z):
             x = side * (9 + (i * 37 % 5))
             h = 2 + (i * 53 + e * 17) % 6
             w = 1.5 + (i * 29 % 3) * 0.5
@@ -357,10 +358,10 @@ def build_ui(s):
         s.add(bid + "_fill", "Progress%d" % k, parent=bid,
               components=[ui_rect((0, 0), (1, 1)), image(RUNNER_COLOURS[k], fill=0.0, raycast=False)])
     s.add("lvl_prev", "PreviousLevel", parent="panel_race",
-          components=[ui_rect((0.5, 0), (0.5, 0), (-270, BAR_TOP + 80), (60, 60)), image((0.1, 0.1, 0.1, 0.7)),
+          components=[ui_rect((0.5, 0), (0.5, 0), (-310, BAR_TOP + 80), (60, 60)), image((0.1, 0.1, 0.1, 0.7)),
                       text("0", 34)])
     s.add("lvl_next", "NextLevel", parent="panel_race",
-          components=[ui_rect((0.5, 0), (0.5, 0), (350, BAR_TOP + 80), (60, 60)), image((0.1, 0.1, 0.1, 0.7)),
+          components=[ui_rect((0.5, 0), (0.5, 0), (310, BAR_TOP + 80), (60, 60)), image((0.1, 0.1, 0.1, 0.7)),
                       text("1", 34)])
     rows = {}
     for pid, title, colour, button, method in (
@@ -419,7 +420,7 @@ def car_template(car):
     wheel = colour_material("car_wheel", [0.08, 0.08, 0.09])
     objects = [
         {"id": "car", "name": car["file"], "tag": "Car", "layer": CAR_LAYER, "components": [
-            {"type": "RigidBody", "mass": 400, "isKinematic": False, "useGravity": False, "drag": 0,
+            {"type": "RigidBody", "mass": 400, "isKinematic": False, "drag": 0,
              "angularDrag": 0.05,
              "constraints": FREEZE_Y | FREEZE_ROTATION, "collisionDetectionMode": CONTINUOUS},
             {"type": "BoxCollider", "size": r3([sz, sy, sx]), "center": r3([0, 0.12 + sy / 2, 0])},

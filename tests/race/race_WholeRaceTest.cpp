@@ -18,6 +18,8 @@
 #include "platform/ui/UiSystem.h"
 #include "race/GameManager.h"
 #include "race/RaceTestSupport.h"
+#include "ragdoll/RagdollHelper.h"
+#include "runners/Player.h"
 #include "traffic/TarfficeManager.h"
 
 namespace {
@@ -47,14 +49,23 @@ struct Race {
         auto* ring = gm()._JoyStick->getComponent<eng::Joystick>()->background.tryGet();
         test::Stick stick(*engine, ui.screenCenter(ring->gameObject()), 130);
         const double start = engine->time().time();
+        double lying = 0;
         while (!shown(1) && !shown(2) && engine->time().time() - start < limit) {
-            stick.set(gm()._JoyStick->activeInHierarchy() ? 0.2f : 0.0f);
+            // Runs on with a slight lean; thrown, it crawls towards the middle onto a get-up zone.
+            const auto& runner = *gm()._players.at(0);
+            auto* rag = runner.parent()->gameObject().getComponent<game::RagdollHelper>();
+            lying = rag && rag->ragdolled() ? lying + kDt : 0;
+            float h = 0.2f;
+            if (lying > 1.0) h = runner.position().x > 0 ? -0.9f : 0.9f;
+            stick.set(gm()._JoyStick->activeInHierarchy() ? h : 0.0f);
             engine->frame(kDt);
         }
         Result r;
         r.win = shown(1);
-        EXPECT_TRUE(shown(1) || shown(2)) << "no result panel after " << engine->time().time() - start << " s, player at z "
-                                          << gm()._players.at(0)->position().z;
+        if (!shown(1) && !shown(2)) ADD_FAILURE() << "no result panel after " << engine->time().time() - start << " s, player at z "
+                                          << gm()._players.at(0)->position().z << " x " << gm()._players.at(0)->position().x
+                                          << " lying " << lying << " running " << gm()._players.at(0)->parent()->gameObject().getComponent<game::Player>()->enabled();
+        if (!shown(1) && !shown(2)) return r;
         const auto& names = r.win ? gm().Txt_Names : gm().Txt_Names_tryAgain;
         const auto& dists = r.win ? gm().Txt_Dist : gm().Txt_Dist_tryAgain;
         for (size_t i = 0; i < 4; ++i) r.rows.emplace_back(names.at(i)->text, dists.at(i)->text);
@@ -68,6 +79,11 @@ struct Race {
         EXPECT_EQ(engine->scenes().loadCount(), loads + 1);
         return r;
     }
+    /// Runs the set-up frame and stops the spawner (its repeats and its cars).
+    void noTraffic() {
+        engine->frame(kDt);
+        game::TarfficeManager::_instace->DestroyAll();
+    }
     std::array<int, 3> progress() {
         return {store().getInt("PlayerLevel"), store().getInt("Environnumber"), store().getInt("Roundnumber")};
     }
@@ -75,8 +91,13 @@ struct Race {
 
 TEST(WholeRace, TheSameSeedGivesTheSameRows) {
     // One engine at a time: the race controller's instance is the class's, not the engine's.
-    const Result ra = Race(11).play();
-    const Result rb = Race(11).play();
+    auto once = [] {
+        Race race(11);
+        race.noTraffic();
+        return race.play();
+    };
+    const Result ra = once();
+    const Result rb = once();
     EXPECT_EQ(ra, rb);
     for (const auto& row : ra.rows) EXPECT_EQ(row.second.size() >= 4, true) << row.first;
 }
@@ -84,14 +105,14 @@ TEST(WholeRace, TheSameSeedGivesTheSameRows) {
 TEST(WholeRace, AWinAdvancesTheStoreByOneLevelAndALossLeavesItAlone) {
     Race race;
     // No traffic: the runner that holds the stick outruns the pausing computer runners.
-    race.gm().Trafficemanager->setActive(false);
+    race.noTraffic();
     const Result won = race.play();
     ASSERT_TRUE(won.win);
     EXPECT_EQ(won.rows.at(0).first, "You");
     EXPECT_EQ(race.progress(), (std::array<int, 3>{1, 0, 1}));
 
     // A computer runner put past the finish line arrives first: the player loses.
-    race.engine->frame(kDt);
+    race.noTraffic();
     eng::Transform& rival = *race.gm()._players.at(1)->parent();
     rival.setPosition(rival.position() + eng::Vec3(0, 0, 20));
     const Result lost = race.play();
