@@ -558,7 +558,7 @@ def build_race():
     # Camera: frames the runners during the race and the finale after it.
     s.add("camera", "Camera", tag="MainCamera", position=(0, 7.5, -7.0), rotation=(38, 0, 0), components=[
         {"type": "Camera", "fieldOfView": 50, "clearColor": ENVIRONMENTS[0]["sky"] + [1]},
-        {"type": "MultiplayerTargetCamera", "targets": players, "targetsCamera": ["#" + last_hips, "#" + finale_car],
+        {"type": "MultiplayerTargetCamera", "targets": players, "targetsCamera": ["#" + last_hips, "#finish"],
          "offset": [0, 7.5, -7.0], "ZoomOffset": [0, 3.2, -5.5], "Rot": [24, 0, 0], "smotthetime": 0.5},
         {"type": "HideObject", "Trans_Mat_Level0": [colour_material("prop_faded", PROP_COLOUR, 0.3)],
          "Nrm_Mat_Level0": [colour_material("prop", PROP_COLOUR)], "Player": players[0]}])
