@@ -87,7 +87,9 @@ void Waypoints::onPhysicsTick() {
     }
     const float step = speed * static_cast<float>(engine().time().deltaTime());
     t.setPosition(eng::math::moveTowards(t.position(), p->transform().position(), step));
-    if (isLaneChanged) CheckForFrontCar();
+    // A car that has just passed its last point is gone at the end of this frame: its front
+    // point is already dead to references, and nothing it could see would change anything.
+    if (isLaneChanged && !gameObject().destroyed()) CheckForFrontCar();
 }
 
 void Waypoints::CheckForFrontCar() {
