@@ -82,11 +82,11 @@ RUNNER_COLOURS = [[0.20, 0.55, 1.0, 1], [0.95, 0.30, 0.25, 1], [0.30, 0.80, 0.35
 # Cars: body size, colour, speed, how hard they throw.
 CARS = [
     {"file": "car_sedan", "size": [1.9, 0.75, 0.95], "cabin": [1.0, 0.45, 0.85], "colour": [0.85, 0.15, 0.15],
-     "speed": 7.0, "force": 2.6},
+     "speed": 7.0, "force": 3.6},
     {"file": "car_van", "size": [2.3, 1.15, 1.0], "cabin": [0.7, 0.35, 0.95], "colour": [0.95, 0.95, 0.95],
-     "speed": 5.5, "force": 3.2},
+     "speed": 5.5, "force": 4.2},
     {"file": "car_taxi", "size": [1.8, 0.7, 0.9], "cabin": [0.9, 0.4, 0.8], "colour": [1.0, 0.80, 0.10],
-     "speed": 8.5, "force": 2.2},
+     "speed": 8.5, "force": 3.2},
 ]
 
 
@@ -223,7 +223,8 @@ def build_environment(s, e, env):
     mats = [colour_material("scenery%d_%d" % (e, i), c) for i, c in enumerate(env["scenery"])]
     n = 0
     for side in (-1, 1):
-        # Only beside the roads, never on them: cars run the whole width of the ground.
+        # Only beside the roads, never on them: cars run the whole width of the ground. No
+        # colliders: the finale car starts among them, and a car wedged in scenery misses its runner.
         for i, z in enumerate(SCENERY_Z):
             x = side * (9 + (i * 37 % 5))
             h = 2 + (i * 53 + e * 17) % 6
@@ -233,15 +234,15 @@ def build_environment(s, e, env):
             n += 1
             if env["kind"] in ("trees", "pines"):
                 trunk = colour_material("trunk%d" % e, [0.40, 0.28, 0.18])
-                s.box(oid, "Trunk", root, (x, 0.6, z), (0.35, 1.2, 0.35), trunk)
+                s.box(oid, "Trunk", root, (x, 0.6, z), (0.35, 1.2, 0.35), trunk, collider=False)
                 crown = (1.6, 1.6, 1.6) if env["kind"] == "trees" else (1.3, 2.4, 1.3)
                 s.add(oid + "_crown", "Crown", parent=root, position=(x, 1.2 + crown[1] / 2, z), scale=crown,
                       components=[mesh("sphere" if env["kind"] == "trees" else "box", mat)])
             elif env["kind"] == "rocks":
                 s.add(oid, "Rock", parent=root, position=(x, w * 0.4, z), scale=(w * 1.4, w * 0.8, w * 1.2),
-                      rotation=(0, i * 23, 0), components=[mesh("sphere", mat), box_collider([1, 1, 1])])
+                      rotation=(0, i * 23, 0), components=[mesh("sphere", mat)])
             else:
-                s.box(oid, "Tower", root, (x, h / 2, z), (w * 1.6, h, w * 1.6), mat)
+                s.box(oid, "Tower", root, (x, h / 2, z), (w * 1.6, h, w * 1.6), mat, collider=False)
     # Fences along the course keep thrown runners on it; they sit on the layer rays skip, so
     # neither the cars' look-ahead nor the camera's line of sight sees them.
     fence = colour_material("fence%d" % e, [c * 0.7 for c in env["scenery"][0]], 0.45)
