@@ -409,6 +409,8 @@ def build_ui(s):
 # Cars and effects (templates).
 
 CAR_LAYER = 10
+ZONE_LAYER = 11                                # get-up zones: only the torso meets them
+ZONE_HEIGHT = 0.1
 FREEZE_Y = 1 << 2                              # rigid-body constraint bits
 FREEZE_ROTATION = (1 << 4) | (1 << 5) | (1 << 6)
 CONTINUOUS = 1                                 # continuous collision detection
@@ -480,12 +482,14 @@ def build_race():
     effects = ["templates/getup_effect_%d.json" % k for k in (1, 2, 3, 0)]
     zone = colour_material("getup_zone", [1, 1, 1], 0.0)
     # The ground of the course is tiled with get-up zones, so a thrown runner that slides or
-    # crawls touches a new one soon after it lands.
+    # crawls touches a new one soon after it lands. Limbs pass through the zones and rest on the
+    # ground below their top, so a runner that comes to rest lies on a zone with its torso (the
+    # part that gets it up) rather than propped on its arms and legs above it.
     n = 0
-    for iz in range(17):
-        for ix in range(8):
-            s.add("zone%d" % n, "GetUpZone", position=(-4.2 + ix * 1.2, 0.02, -3.0 + iz * 1.25),
-                  components=[box_collider([1.15, 0.04, 1.2]),
+    for iz in range(34):
+        for ix in range(16):
+            s.add("zone%d" % n, "GetUpZone", position=(-4.5 + ix * 0.6, ZONE_HEIGHT / 2, -3.3 + iz * 0.625),
+                  layer=ZONE_LAYER, components=[box_collider([0.58, ZONE_HEIGHT, 0.6]),
                               {"type": "MakeCharacterBack", "NovaEffect": effects}])
             n += 1
     confetti = []
@@ -620,10 +624,11 @@ def rewrite_refs(value, prefix):
 
 
 PROP_COLOUR = [0.95, 0.55, 0.15]
-# Limbs never meet cars (a car strikes the torso, which carries the impact response); fences
+# Limbs never meet cars or get-up zones (a car strikes the torso, which carries the impact response); fences
 # and cars pass through each other, and cars do not push each other about.
 SCENE_SETTINGS = {"physics": {"ignoreLayerCollisions": [[gen_runner.LAYER_LIMBS, CAR_LAYER], [IGNORE_RAYS, CAR_LAYER],
-                                                     [CAR_LAYER, CAR_LAYER]]}}
+                                                     [CAR_LAYER, CAR_LAYER], [gen_runner.LAYER_LIMBS, ZONE_LAYER],
+                                                     [CAR_LAYER, ZONE_LAYER]]}}
 
 
 # ---------------------------------------------------------------------------------------------
