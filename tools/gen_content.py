@@ -399,9 +399,11 @@ def build_ui(s):
           components=[ui_rect((0, 0.55), (1, 1)),
                       {"type": "Joystick", "mode": "Floating", "background": "#joy_ring", "handle": "#joy_knob"}])
     s.add("joy_ring", "Ring", parent="joystick",
-          components=[ui_rect((0.5, 0.5), (0.5, 0.5), (0, 120), (260, 260)), image((1, 1, 1, 0.25), raycast=False)])
+          components=[ui_rect((0.5, 0.5), (0.5, 0.5), (0, 120), (260, 260)),
+                      dict(image((1, 1, 1, 0.55), raycast=False), texture="ring")])
     s.add("joy_knob", "Knob", parent="joy_ring",
-          components=[ui_rect((0.5, 0.5), (0.5, 0.5), (0, 0), (110, 110)), image((1, 1, 1, 0.7), raycast=False)])
+          components=[ui_rect((0.5, 0.5), (0.5, 0.5), (0, 0), (110, 110)),
+                      dict(image((1, 1, 1, 0.7), raycast=False), texture="circle")])
     return rows
 
 
@@ -529,6 +531,15 @@ def build_race():
         players.append("#" + hips)
         roots.append(rroot)
 
+    # A soft shadow projected down onto whatever lies under each runner's hips; it follows a thrown
+    # runner through the air. The projector reads the camera's depth.
+    for k, hips_ref in enumerate(players):
+        s.add("r%d_shadow" % k, "Shadow%d" % k, layer=IGNORE_RAYS, rotation=(90, 0, 0), scale=(0.85, 0.85, 2.2),
+              components=[{"type": "BoxCollider", "enabled": False, "size": [1, 1, 1]},
+                          {"type": "MeshRenderer", "mesh": "box", "materials": ["materials/projector_runner%d.json" % k]},
+                          {"type": "CubeProjector"},
+                          {"type": "Projection", "target": hips_ref}])
+
     # The finale: a runner past the finish and a car that comes for it.
     # The get-up zones pick their effect by runner number, so the finale runner carries one (the
     # component itself stays disabled: nothing places or moves this runner).
@@ -562,7 +573,7 @@ def build_race():
 
     # Camera: frames the runners during the race and the finale after it.
     s.add("camera", "Camera", tag="MainCamera", position=(0, 7.5, -7.0), rotation=(38, 0, 0), components=[
-        {"type": "Camera", "fieldOfView": 50, "clearColor": ENVIRONMENTS[0]["sky"] + [1]},
+        {"type": "Camera", "fieldOfView": 50, "clearColor": ENVIRONMENTS[0]["sky"] + [1], "depthTextureMode": 1},
         {"type": "MultiplayerTargetCamera", "targets": players, "targetsCamera": ["#" + last_hips, "#finish"],
          "offset": [0, 7.5, -7.0], "ZoomOffset": [0, 3.2, -5.5], "Rot": [24, 0, 0], "smotthetime": 0.5},
         {"type": "HideObject", "Trans_Mat_Level0": [colour_material("prop_faded", PROP_COLOUR, 0.3)],
