@@ -476,11 +476,12 @@ def build_race():
     for i in range(14):
         s.add("finish_tile%d" % i, "Tile", parent="finish", position=(-3.25 + i * 0.5, 0.03, 0),
               scale=(0.5, 0.02, 0.5), components=[mesh("box", white if i % 2 == 0 else black)])
-    s.add("finish_arch", "Arch", parent="finish", position=(0, 2.2, 0), scale=(7.2, 0.25, 0.15),
+    # The arch stands high enough that the after-race camera sees the finale runner under it.
+    s.add("finish_arch", "Arch", parent="finish", position=(0, 2.9, 0), scale=(7.2, 0.25, 0.15),
           components=[mesh("box", colour_material("finish_arch", [0.95, 0.2, 0.3]))])
     for side in (-1, 1):
-        s.add("finish_post%d" % (side > 0), "Post", parent="finish", position=(side * 3.5, 1.1, 0),
-              scale=(0.15, 2.2, 0.15), components=[mesh("box", white)])
+        s.add("finish_post%d" % (side > 0), "Post", parent="finish", position=(side * 3.5, 1.45, 0),
+              scale=(0.15, 2.9, 0.15), components=[mesh("box", white)])
     effects = ["templates/getup_effect_%d.json" % k for k in (1, 2, 3, 0)]
     zone = colour_material("getup_zone", [1, 1, 1], 0.0)
     # The ground of the course is tiled with get-up zones, so a thrown runner that slides or
@@ -521,7 +522,8 @@ def build_race():
           components=[mesh("cylinder", colour_material("marker", [0.2, 0.55, 1.0], 0.6))])
     s.add("crown", "Crown", parent=rroot, position=(0, 1.25, 0), scale=(0.18, 0.18, 0.18),
           components=[mesh("sphere", colour_material("crown", [1.0, 0.85, 0.1]))])
-    s.add("trophy", "Trophy", position=(0, 0.6, FINISH_AHEAD + 1.6), scale=(0.35, 1.2, 0.35), active=False,
+    # Beside the finale runner, not between it and the camera.
+    s.add("trophy", "Trophy", position=(-1.9, 0.6, FINISH_AHEAD + 1.6), scale=(0.35, 1.2, 0.35), active=False,
           components=[mesh("cylinder", colour_material("trophy", [1.0, 0.8, 0.15]))])
     for k in range(1, 4):
         rroot, hips = runner(s, "r%d_" % k, "Runner%d" % k, (0, 0, 0), [
@@ -534,7 +536,8 @@ def build_race():
     # A soft shadow projected down onto whatever lies under each runner's hips; it follows a thrown
     # runner through the air. The projector reads the camera's depth.
     for k, hips_ref in enumerate(players):
-        s.add("r%d_shadow" % k, "Shadow%d" % k, layer=IGNORE_RAYS, rotation=(90, 0, 0), scale=(0.85, 0.85, 2.2),
+        # Under the runner's root, so it goes when the runner is put away after the race.
+        s.add("r%d_shadow" % k, "Shadow%d" % k, parent=roots[k], layer=IGNORE_RAYS, rotation=(90, 0, 0), scale=(0.85, 0.85, 2.2),
               components=[{"type": "BoxCollider", "enabled": False, "size": [1, 1, 1]},
                           {"type": "MeshRenderer", "mesh": "box", "materials": ["materials/projector_runner%d.json" % k]},
                           {"type": "CubeProjector"},
