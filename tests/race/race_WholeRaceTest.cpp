@@ -93,7 +93,6 @@ TEST(WholeRace, TheSameSeedGivesTheSameRows) {
     // One engine at a time: the race controller's instance is the class's, not the engine's.
     auto once = [] {
         Race race(11);
-        race.noTraffic();
         return race.play();
     };
     const Result ra = once();
