@@ -13,6 +13,9 @@
 #include "platform/ui/Joystick.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
+#include "dismount/StairDismount.h"
+#include "platform/anim/Animator.h"
+#include "platform/render/Camera.h"
 #include "race/GameManager.h"
 #include "ragdoll/RagdollHelper.h"
 
@@ -45,6 +48,7 @@ void Autopilot::update(double dt) {
     try {
         game::GameManager* gm = game::GameManager::_instance.tryGet();
         if (!gm || !gm->gameObject().activeInHierarchy()) {
+            if (playDismount()) return;
             if (const eng::GameObject* start = startButton()) {
                 tap(*start, Decision::TapStart);
             } else {
@@ -191,6 +195,39 @@ void Autopilot::tap(const eng::GameObject& button, Decision why) {
     input->injectClick(ui->screenCenter(button));
     lastTap_ = clock_;
     ++taps_;
+}
+
+bool Autopilot::playDismount() {
+    // A person taps the runner, watches it tumble down the stairs, then stands it up to go again.
+    constexpr double kBeforeTap = 1.0;    // seconds standing before the next shove
+    constexpr double kLyingDown = 4.0;    // seconds after a shove before standing it up
+    game::StairDismount* controller = nullptr;
+    for (const auto& o : engine_.objects())
+        if (auto* c = o->getComponent<game::StairDismount>(); c && c->isActiveAndEnabled()) {
+            controller = c;
+            break;
+        }
+    if (!controller) return false;
+    auto* input = engine_.findSubsystem<eng::Input>();
+    auto* ui = engine_.findSubsystem<eng::UiSystem>();
+    const eng::Camera* camera = eng::Camera::main(engine_);
+    if (!input || !ui || !camera || camera->pixelWidth() <= 0 || camera->pixelHeight() <= 0) return true;
+    auto& helper = controller->gameObject().requireComponent<game::RagdollHelper>();
+    if (helper.state == game::RagdollState::animated) {
+        if (clock_ - lastTap_ < kBeforeTap) return true;
+        const eng::Vec3 p = camera->worldToScreenPoint(helper.anim->bone(eng::HumanBone::Hips).position());
+        const eng::Vec2 screen = ui->screenSize();
+        const float w = static_cast<float>(camera->pixelWidth()), h = static_cast<float>(camera->pixelHeight());
+        // Camera pixels count up from the bottom; window positions count down from the top.
+        input->injectClick({p.x / w * screen.x, (h - p.y) / h * screen.y});
+        lastTap_ = clock_;
+        ++taps_;
+    } else if (clock_ - lastTap_ > kLyingDown) {
+        input->injectKeyDown(eng::Key::Space);
+        input->injectKeyUp(eng::Key::Space);
+        lastTap_ = clock_;
+    }
+    return true;
 }
 
 const eng::GameObject* Autopilot::shownPanelButton(game::GameManager& gm) const {

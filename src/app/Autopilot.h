@@ -66,6 +66,9 @@ private:
     void release();
     /// Taps the centre of `button`'s object unless it was tapped a moment ago.
     void tap(const eng::GameObject& button, Decision why);
+    /// In a dismount scene: taps the standing character's hips, and stands it up with Space a while after
+    /// it fell. False when the scene has no dismount controller.
+    bool playDismount();
     /// The shown result panel's button, or nullptr.
     const eng::GameObject* shownPanelButton(game::GameManager& gm) const;
     /// An active button bound to the method that starts the game, or nullptr.

@@ -8,6 +8,7 @@
 #include "app/Autopilot.h"
 #include "app/Options.h"
 #include "app/Registration.h"
+#include "dismount/StairDismount.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/SettingsStore.h"
@@ -164,6 +165,32 @@ TEST(AutopilotMenu, TapsPlayOnTheGamesMenuAndThenRuns) {
     }
     EXPECT_EQ(pilot.decision(), app::Autopilot::Decision::Run);
     EXPECT_TRUE(pilot.holding());
+    engine.reset();
+    std::filesystem::remove_all(dir);
+}
+
+TEST(AutopilotDismount, ShovesTheRunnerDownTheStairsAndStandsItUpAgain) {
+    const std::string dir = test::makeTempDir("pilot-dismount");
+    auto engine = test::makeEngine(test::contentDir(), 2);
+    app::Options o;
+    o.headless = true;
+    o.noRender = true;
+    o.dataDir = dir;
+    app::registerAllTypes(engine->types());
+    app::installSubsystems(*engine, o);
+    engine->scenes().loadBuildList();
+    ASSERT_TRUE(engine->scenes().loadNow("dismount"));
+    app::Autopilot pilot(*engine, 2);
+    game::StairDismount* controller = nullptr;
+    for (const auto& obj : engine->objects())
+        if (auto* c = obj->getComponent<game::StairDismount>()) controller = c;
+    ASSERT_NE(controller, nullptr);
+    for (int i = 0; i < 60 * 12; ++i) {
+        pilot.update(kDt);
+        engine->frame(kDt);
+    }
+    EXPECT_GE(pilot.taps(), 2);  // shoved, stood up with Space, shoved again
+    EXPECT_GT(controller->score, 0);
     engine.reset();
     std::filesystem::remove_all(dir);
 }
