@@ -11,15 +11,13 @@ so that the numbers that shape a race live in one place.
 The runner hierarchy is copied from content/templates/runner.json (ids prefixed per runner), so
 the scene always carries the current skeleton and ragdoll.
 """
-import argparse
 import copy
-import json
 import math
 import os
 import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-CONTENT = os.path.join(ROOT, "content")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import contentgen  # noqa: E402
 
 # ---------------------------------------------------------------------------------------------
 # Course geometry (world units). The course runs along +z; the finish is 14.5 ahead of the start.
@@ -659,32 +657,5 @@ def outputs():
     return out
 
 
-def dump(doc):
-    return json.dumps(doc, indent=1) + "\n"
-
-
-def main():
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--check", action="store_true", help="compare instead of writing")
-    args = ap.parse_args()
-    stale = []
-    for rel, doc in outputs().items():
-        path = os.path.join(CONTENT, rel)
-        text = dump(doc)
-        old = open(path).read() if os.path.exists(path) else None
-        if old == text:
-            continue
-        if args.check:
-            stale.append(rel)
-            continue
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            f.write(text)
-    if stale:
-        print("gen_content: stale generated files (run tools/gen_content.py): " + ", ".join(stale), file=sys.stderr)
-        return 1
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(contentgen.main("gen_content", __doc__.splitlines()[0], outputs))

@@ -113,23 +113,23 @@ def rigid_body(mass):
             "collisionDetectionMode": CONTINUOUS}
 
 
-def collider(spec):
-    kind = spec[0]
+def collider(desc):
+    kind = desc[0]
     if kind == "capsule":
-        return {"type": "CapsuleCollider", "radius": spec[1], "height": spec[2], "direction": 1, "center": spec[3]}
+        return {"type": "CapsuleCollider", "radius": desc[1], "height": desc[2], "direction": 1, "center": desc[3]}
     if kind == "box":
-        return {"type": "BoxCollider", "size": spec[1], "center": spec[2]}
-    return {"type": "SphereCollider", "radius": spec[1], "center": spec[2]}
+        return {"type": "BoxCollider", "size": desc[1], "center": desc[2]}
+    return {"type": "SphereCollider", "radius": desc[1], "center": desc[2]}
 
 
-def joint(spec, parent_id):
+def joint(desc, parent_id):
     # The pivot is the bone's origin, which lies on the parent segment: pivots coincide at spawn.
-    if spec[0] == "hinge":
+    if desc[0] == "hinge":
         return {"type": "HingeJoint", "connectedBody": "#" + parent_id + ":RigidBody", "anchor": [0, 0, 0],
-                "axis": spec[1], "useLimits": True, "lowerLimit": spec[2], "upperLimit": spec[3]}
+                "axis": desc[1], "useLimits": True, "lowerLimit": desc[2], "upperLimit": desc[3]}
     return {"type": "ConeTwistJoint", "connectedBody": "#" + parent_id + ":RigidBody", "anchor": [0, 0, 0],
-            "axis": [0, -1, 0] if spec[4] == "down" else [0, 1, 0], "swingAxis": [1, 0, 0],
-            "swingSpan1": spec[1], "swingSpan2": spec[2], "twistSpan": spec[3]}
+            "axis": [0, -1, 0] if desc[4] == "down" else [0, 1, 0], "swingAxis": [1, 0, 0],
+            "swingSpan1": desc[1], "swingSpan2": desc[2], "twistSpan": desc[3]}
 
 
 def mesh_object(owner_id, mesh, material, layer):

@@ -139,10 +139,8 @@ TEST_F(AutopilotScene, TapsTheShownPanelsButtonAfterReadingIt) {
     }
 }
 
-}  // namespace
-
-TEST(AutopilotMenu, TapsPlayOnTheGamesMenuAndThenRuns) {
-    const std::string dir = test::makeTempDir("pilot-menu");
+/// The program's engine, headless without drawing, on a store in dir, with the build list read.
+std::unique_ptr<eng::Engine> headlessProgram(const std::string& dir) {
     auto engine = test::makeEngine(test::contentDir(), 2);
     app::Options o;
     o.headless = true;
@@ -151,6 +149,14 @@ TEST(AutopilotMenu, TapsPlayOnTheGamesMenuAndThenRuns) {
     app::registerAllTypes(engine->types());
     app::installSubsystems(*engine, o);
     engine->scenes().loadBuildList();
+    return engine;
+}
+
+}  // namespace
+
+TEST(AutopilotMenu, TapsPlayOnTheGamesMenuAndThenRuns) {
+    const std::string dir = test::makeTempDir("pilot-menu");
+    auto engine = headlessProgram(dir);
     ASSERT_TRUE(engine->scenes().loadNow("menu"));
     app::Autopilot pilot(*engine, 2);
     for (int i = 0; i < 120 && engine->scenes().currentName() == "menu"; ++i) {
@@ -171,14 +177,7 @@ TEST(AutopilotMenu, TapsPlayOnTheGamesMenuAndThenRuns) {
 
 TEST(AutopilotDismount, ShovesTheRunnerDownTheStairsAndStandsItUpAgain) {
     const std::string dir = test::makeTempDir("pilot-dismount");
-    auto engine = test::makeEngine(test::contentDir(), 2);
-    app::Options o;
-    o.headless = true;
-    o.noRender = true;
-    o.dataDir = dir;
-    app::registerAllTypes(engine->types());
-    app::installSubsystems(*engine, o);
-    engine->scenes().loadBuildList();
+    auto engine = headlessProgram(dir);
     ASSERT_TRUE(engine->scenes().loadNow("dismount"));
     app::Autopilot pilot(*engine, 2);
     game::StairDismount* controller = nullptr;

@@ -8,21 +8,21 @@
 namespace eng {
 
 std::shared_ptr<AudioClip> AudioClip::fromWav(std::string bytes, const std::string& name) {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length))
+    if (!rw || !SDL_LoadWAV_RW(rw, 1, &format, &buffer, &length))
         throw std::runtime_error("audio clip '" + name + "': " + SDL_GetError());
     SDL_FreeWAV(buffer);
-    const int frameBytes = (SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
-    if (frameBytes <= 0 || spec.freq <= 0) throw std::runtime_error("audio clip '" + name + "': no samples");
+    const int frameBytes = (SDL_AUDIO_BITSIZE(format.format) / 8) * format.channels;
+    if (frameBytes <= 0 || format.freq <= 0) throw std::runtime_error("audio clip '" + name + "': no samples");
     std::shared_ptr<AudioClip> clip(new AudioClip());
     clip->wav_ = std::move(bytes);
     clip->name_ = name;
-    clip->frequency_ = spec.freq;
-    clip->channels_ = spec.channels;
-    clip->length_ = static_cast<double>(length / static_cast<Uint32>(frameBytes)) / spec.freq;
+    clip->frequency_ = format.freq;
+    clip->channels_ = format.channels;
+    clip->length_ = static_cast<double>(length / static_cast<Uint32>(frameBytes)) / format.freq;
     return clip;
 }
 

@@ -74,8 +74,8 @@ void main() {
         vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
         vec3 v = normalize(uCameraPos - vWorld);
         vec3 h = normalize(v - uLightDir);
-        float spec = pow(max(dot(n, h), 0.0), 8.0 + uGloss * 56.0) * uGloss * ndl * lit;
-        color = base.rgb * (ambient + uLightColor * ndl * lit) + uLightColor * spec * 0.6;
+        float specular = pow(max(dot(n, h), 0.0), 8.0 + uGloss * 56.0) * uGloss * ndl * lit;
+        color = base.rgb * (ambient + uLightColor * ndl * lit) + uLightColor * specular * 0.6;
     }
     if (uFog.y > uFog.x) {
         float f = clamp((distance(uCameraPos, vWorld) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
