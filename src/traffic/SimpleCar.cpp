@@ -3,6 +3,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
+#include "traffic/PointStep.h"
 
 namespace game {
 
@@ -21,21 +22,8 @@ void SimpleCar::onFrameTick() {
         }
         return p;
     };
-    eng::Transform& t = transform();
-    eng::GameObject* p = pointAt(current);
-    if (!p) return;
-    if (eng::math::distance(p->transform().position(), t.position()) < WPradius) {
-        t.setRotation(p->transform().rotation());
-        ++current;
-        if (static_cast<size_t>(current) >= waypoints.size()) {
-            engine().destroy(gameObject());
-            current = 0;
-        }
-        p = pointAt(current);
-        if (!p) return;
-    }
-    const float step = speed * static_cast<float>(engine().time().deltaTime());
-    t.setPosition(eng::math::moveTowards(t.position(), p->transform().position(), step));
+    stepAlongPoints(gameObject(), current, waypoints.size(), WPradius, speed * static_cast<float>(engine().time().deltaTime()),
+                    pointAt);
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Math.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "traffic/PointStep.h"
 
 namespace game {
 
@@ -72,21 +73,8 @@ void Waypoints::onPhysicsTick() {
         if (!p) giveUp("point " + std::to_string(i) + " of its lane is gone");
         return p;
     };
-    eng::Transform& t = transform();
-    eng::GameObject* p = pointAt(current);
-    if (!p) return;
-    if (eng::math::distance(p->transform().position(), t.position()) < WPradius) {
-        t.setRotation(p->transform().rotation());
-        ++current;
-        if (static_cast<size_t>(current) >= list.size()) {
-            engine().destroy(gameObject());
-            current = 0;
-        }
-        p = pointAt(current);
-        if (!p) return;
-    }
-    const float step = speed * static_cast<float>(engine().time().deltaTime());
-    t.setPosition(eng::math::moveTowards(t.position(), p->transform().position(), step));
+    stepAlongPoints(gameObject(), current, list.size(), WPradius, speed * static_cast<float>(engine().time().deltaTime()),
+                    pointAt);
     // A car that has just passed its last point is gone at the end of this frame: its front
     // point is already dead to references, and nothing it could see would change anything.
     if (isLaneChanged && !gameObject().destroyed()) CheckForFrontCar();
