@@ -1,6 +1,7 @@
 #include "physics/PhysicsFixture.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/physics/SphereCollider.h"
 
 namespace {
 
@@ -39,6 +40,118 @@ TEST_F(PhysicsTest, SettledBodySleepsAndAMovingKinematicBodyWakesIt) {
     }
     EXPECT_FALSE(body.isSleeping());
     EXPECT_GT(crate.transform().position().x, rest.x + 0.2f);
+}
+
+}  // namespace
+
+namespace {
+
+using test::PhysicsTest;
+using eng::Vec3;
+
+eng::RigidBody& floatingBall(eng::Engine& e, const char* name, float x) {
+    eng::GameObject& o = e.createObject(name);
+    o.transform().setPosition({x, 5, 0});
+    o.addComponent<eng::SphereCollider>().radius = 0.1f;
+    auto& b = o.addComponent<eng::RigidBody>();
+    b.useGravity = false;
+    b.angularDrag = 0;
+    return b;
+}
+
+// Slower than both settle speeds, a body is stopped; faster in either, it keeps its motion.
+TEST_F(PhysicsTest, SlowBodiesSettleAndFasterOnesKeepMoving) {
+    struct Case {
+        const char* name;
+        float settle, settleAngular;
+        Vec3 v, w;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"slow", 0.05f, 3.0f, {0.04f, 0, 0}, {0, 0, 0}, true},
+        {"slowly turning", 0.05f, 3.0f, {0, 0, 0}, {0, 2.5f, 0}, true},
+        {"slow in both", 0.05f, 3.0f, {0, 0, 0.03f}, {2, 0, 0}, true},
+        {"moving", 0.05f, 3.0f, {0.06f, 0, 0}, {0, 0, 0}, false},
+        {"turning", 0.05f, 3.0f, {0, 0, 0}, {0, 3.5f, 0}, false},
+        {"slow but turning", 0.05f, 3.0f, {0.04f, 0, 0}, {0, 3.5f, 0}, false},
+        {"settling off", 0, 0, {0.04f, 0, 0}, {0, 0, 0}, false},
+        {"only the angular speed set", 0, 3.0f, {0, 0, 0}, {0, 2.5f, 0}, false},
+    };
+    std::vector<eng::RigidBody*> bodies;
+    float x = 0;
+    for (const Case& c : cases) {
+        auto& b = floatingBall(*engine, c.name, x += 2);
+        b.settleSpeed = c.settle;
+        b.settleAngularSpeed = c.settleAngular;
+        bodies.push_back(&b);
+    }
+    engine->frame(0.02);
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        bodies[i]->setVelocity(cases[i].v);
+        bodies[i]->setAngularVelocity(cases[i].w);
+    }
+    engine->frame(0.02);
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        const Case& c = cases[i];
+        const Vec3 v = bodies[i]->velocity(), w = bodies[i]->angularVelocity();
+        if (c.stops) {
+            EXPECT_EQ(glm::length(v), 0.0f) << c.name;
+            EXPECT_EQ(glm::length(w), 0.0f) << c.name;
+        } else {
+            EXPECT_NEAR(glm::length(v - c.v), 0.0f, 1e-4f) << c.name;
+            EXPECT_NEAR(glm::length(w - c.w), 0.0f, 1e-4f) << c.name;
+        }
+    }
+}
+
+// Settling must not hold a body at rest in the air: gravity gives more than the settle speed
+// within one substep, so it falls as any other body does.
+TEST_F(PhysicsTest, SettlingBodyAtRestStillFalls) {
+    auto& settling = floatingBall(*engine, "Settling", 0);
+    auto& plain = floatingBall(*engine, "Plain", 3);
+    for (auto* b : {&settling, &plain}) b->useGravity = true;
+    settling.settleSpeed = 0.05f;
+    settling.settleAngularSpeed = 3.0f;
+    test::advance(*engine, 0.5);
+    const float fell = 5 - settling.transform().position().y;
+    EXPECT_GT(fell, 1.1f);
+    EXPECT_NEAR(fell, 5 - plain.transform().position().y, 0.01f);
+}
+
+// A body with a short sleep delay sleeps once it has been slow that long; one with the default
+// delay waits two seconds.
+TEST_F(PhysicsTest, SleepDelayIsThePerBodyWaitBeforeSleeping) {
+    eng::GameObject& ground = engine->createObject("Ground");
+    ground.transform().setPosition({0, -0.5f, 0});
+    ground.addComponent<eng::BoxCollider>().size = {20, 1, 20};
+    auto crate = [&](const char* name, float x) -> eng::RigidBody& {
+        eng::GameObject& o = engine->createObject(name);
+        o.transform().setPosition({x, 0.25f, 0});
+        o.addComponent<eng::BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+        return o.addComponent<eng::RigidBody>();
+    };
+    auto& quick = crate("Quick", -3);
+    quick.sleepDelay = 0.3f;
+    auto& slow = crate("Default", 3);
+    test::advance(*engine, 1.0);
+    EXPECT_TRUE(quick.isSleeping());
+    EXPECT_FALSE(slow.isSleeping());
+    test::advance(*engine, 1.5);
+    EXPECT_TRUE(slow.isSleeping());
+    // The thresholds are the body's own: a ball drifting at 0.5 u/s counts as still under the
+    // default 0.8 u/s and stops once its delay is over; with a lower threshold it drifts on.
+    auto& drifting = floatingBall(*engine, "Drifting", 6);
+    auto& held = floatingBall(*engine, "Held", 9);
+    for (auto* b : {&drifting, &held}) b->sleepDelay = 0.3f;
+    drifting.sleepSpeed = 0.15f;
+    engine->frame(0.02);
+    drifting.setVelocity({0.5f, 0, 0});
+    held.setVelocity({0.5f, 0, 0});
+    test::advance(*engine, 1.0);
+    EXPECT_FALSE(drifting.isSleeping());
+    EXPECT_NEAR(drifting.velocity().x, 0.5f, 1e-4f);
+    EXPECT_TRUE(held.isSleeping());
+    EXPECT_EQ(held.velocity().x, 0.0f);
 }
 
 }  // namespace

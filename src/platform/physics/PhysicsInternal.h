@@ -182,6 +182,8 @@ struct PhysicsWorld::Impl {
     void step(double fixedDt);
     void scanContacts();
     void updateDepth(RigidBody& b);
+    /// Clears a slow body's velocity and lets it sleep after its own delay (once per substep).
+    void settle(RigidBody& b);
     void writeBack();
     void deliver();
     float rayLength(const btVector3& from, float maxDistance);

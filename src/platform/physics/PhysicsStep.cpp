@@ -71,7 +71,10 @@ void PhysicsWorld::Impl::step(double fixedDt) {
             s.groupBits |= 1u << s.layer;
             applyProperties(*b, true);
         }
-        if (!s.kinematic) dynamicBodies.push_back(b);
+        if (!s.kinematic) {
+            dynamicBodies.push_back(b);
+            rb.setSleepingThresholds(b->sleepSpeed, b->sleepAngularSpeed);
+        }
         const Transform& t = b->transform();
         s.kinMoving = false;
         if (t.changeStamp() != s.stamp) {
@@ -137,6 +140,7 @@ void PhysicsWorld::Impl::step(double fixedDt) {
                 rb.applyTorque(s.torque);
             }
             if (!rb.isActive()) continue;
+            settle(*b);
             s.preLin = rb.getLinearVelocity();
             s.preAng = rb.getAngularVelocity();
         }
@@ -162,6 +166,20 @@ void PhysicsWorld::Impl::step(double fixedDt) {
     prevPairs.swap(curPairs);
     curPairs.clear();
     deliver();
+}
+
+void PhysicsWorld::Impl::settle(RigidBody& b) {
+    btRigidBody& rb = *b.state_->rb;
+    if (b.settleSpeed > 0 && b.settleAngularSpeed > 0 &&
+        rb.getLinearVelocity().length2() < b.settleSpeed * b.settleSpeed &&
+        rb.getAngularVelocity().length2() < b.settleAngularSpeed * b.settleAngularSpeed) {
+        rb.setLinearVelocity(btVector3(0, 0, 0));
+        rb.setAngularVelocity(btVector3(0, 0, 0));
+    }
+    // Bullet counts the time a body has been slow against one process-wide delay; a body with a
+    // shorter delay is shown as having waited that long once its own delay has passed.
+    if (b.sleepDelay < gDeactivationTime && rb.getDeactivationTime() >= std::max(b.sleepDelay, 0.0f))
+        rb.setDeactivationTime(std::max(rb.getDeactivationTime(), gDeactivationTime));
 }
 
 void PhysicsWorld::Impl::updateDepth(RigidBody& b) {

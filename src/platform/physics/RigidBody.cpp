@@ -30,7 +30,12 @@ void RigidBody::reflect(TypeBuilder<RigidBody>& t) {
         .field("useGravity", &RigidBody::useGravity)
         .field("isKinematic", &RigidBody::isKinematic)
         .field("constraints", &RigidBody::constraints)
-        .field("collisionDetectionMode", &RigidBody::collisionDetectionMode);
+        .field("collisionDetectionMode", &RigidBody::collisionDetectionMode)
+        .field("settleSpeed", &RigidBody::settleSpeed)
+        .field("settleAngularSpeed", &RigidBody::settleAngularSpeed)
+        .field("sleepSpeed", &RigidBody::sleepSpeed)
+        .field("sleepAngularSpeed", &RigidBody::sleepAngularSpeed)
+        .field("sleepDelay", &RigidBody::sleepDelay);
 }
 
 void RigidBody::onEnable() {

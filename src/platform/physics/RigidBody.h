@@ -30,6 +30,18 @@ public:
     bool isKinematic = false;
     RigidbodyConstraints constraints = RigidbodyConstraints::None;
     CollisionDetectionMode collisionDetectionMode = CollisionDetectionMode::Discrete;
+    /// Slower than both settle speeds (units/s, rad/s), the body's velocity is cleared at the start
+    /// of every substep, so that the slow tremble contacts and joint limits give jointed bodies at
+    /// rest cannot build up; gravity and contacts still act within the substep. Keep settleSpeed
+    /// below one substep of gravity (about 0.065 u/s) or a body at rest could not start to fall.
+    /// Either at 0 turns settling off.
+    float settleSpeed = 0.0f;
+    float settleAngularSpeed = 0.0f;
+    /// The body may sleep once it has been slower than both sleep speeds for sleepDelay seconds
+    /// (at most 2); a group of bodies joined by joints or touching sleeps when all of them may.
+    float sleepSpeed = 0.8f;
+    float sleepAngularSpeed = 1.0f;
+    float sleepDelay = 2.0f;
 
     static void reflect(TypeBuilder<RigidBody>& t);
 
