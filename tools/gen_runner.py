@@ -33,6 +33,16 @@ CONTINUOUS = 1           # RigidBody collisionDetectionMode: swept between subst
 RUN_SPEED = 1.0          # root motion of the run state, units per second along world +z
 FADE = 0.15              # cross-fade between idle and run
 
+# A thrown runner must lie still soon after it lands. Contacts and joint limits make a lying
+# ragdoll tremble (a head rocking on an arm, a forearm wedged under the hips); slow bodies are
+# therefore stopped at every substep, and the whole body may sleep once every part has been slow
+# for a short while. The settle speed stays below one substep of gravity so a body at rest can
+# still start to fall. Sizes here are for a 1-unit character, not the physics defaults' metres.
+SETTLE = {"settleSpeed": 0.05, "settleAngularSpeed": 3.0,
+          "sleepSpeed": 0.15, "sleepAngularSpeed": 1.5, "sleepDelay": 0.3}
+ANGULAR_DRAG = 3.0
+HEAD_ANGULAR_DRAG = 10.0  # a stiff neck: a loose head keeps nodding long after the body lies still
+
 # Body materials (shared by every runner; the race tints its runners through own copies).
 SKIN = "materials/runner_skin.json"
 SHIRT = "materials/runner_shirt.json"
@@ -50,7 +60,7 @@ SEGMENTS = [
     dict(name="Spine", parent="Hips", pos=[0, 0.07, 0], bone="Spine", mass=5.5,
          collider=("capsule", 0.085, 0.27, [0, 0.12, 0]), joint=("hinge", [1, 0, 0], -30, 70),
          mesh=("capsule", [0, 0.12, 0], [0.17, 0.135, 0.13]), material=SHIRT, layer=LAYER_TORSO),
-    dict(name="Head", parent="Spine", pos=[0, 0.26, 0], bone="Head", mass=1.2,
+    dict(name="Head", parent="Spine", pos=[0, 0.26, 0], bone="Head", mass=1.2, angular_drag=HEAD_ANGULAR_DRAG,
          collider=("box", [0.13, 0.15, 0.14], [0, 0.08, 0]), joint=("cone", 40, 40, 50, "up"),
          mesh=("sphere", [0, 0.08, 0], [0.15, 0.16, 0.15]), material=SKIN, layer=LAYER_LIMBS),
     dict(name="LeftUpperArm", parent="Spine", pos=[-0.125, 0.21, 0], bone="LeftUpperArm", mass=1.1,
@@ -108,9 +118,9 @@ def ident(name):
     return name[0].lower() + name[1:]
 
 
-def rigid_body(mass):
-    return {"type": "RigidBody", "mass": mass, "isKinematic": True, "drag": 0.2, "angularDrag": 3.0,
-            "collisionDetectionMode": CONTINUOUS}
+def rigid_body(mass, angular_drag=ANGULAR_DRAG):
+    return {"type": "RigidBody", "mass": mass, "isKinematic": True, "drag": 0.2, "angularDrag": angular_drag,
+            "collisionDetectionMode": CONTINUOUS, **SETTLE}
 
 
 def collider(desc):
@@ -148,7 +158,7 @@ def runner_template():
     for seg in SEGMENTS:
         sid = ident(seg["name"])
         bones[seg["bone"]] = "#" + sid
-        comps = [rigid_body(seg["mass"]), collider(seg["collider"])]
+        comps = [rigid_body(seg["mass"], seg.get("angular_drag", ANGULAR_DRAG)), collider(seg["collider"])]
         if seg["joint"]:
             comps.append(joint(seg["joint"], ident(seg["parent"])))
         tagged = seg["name"] in SUPPORTED

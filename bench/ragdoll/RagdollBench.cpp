@@ -10,12 +10,15 @@
 // the 0.05 s re-placing window, which casts the downward ray). SetUp: the before-first-frame
 // set-up of one runner (kinematic switch, body-part records, animator lookup).
 //
+// RAGDOLL_BENCH_SEED=N throws with another seed than 1234 (the throws are chaotic: a seed gives
+// other trajectories, which shows how far a result holds).
 // RAGDOLL_BENCH_VERBOSE=1 prints, for the first throws that do not come to rest, every body's
 // height and speeds at the end.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -103,7 +106,8 @@ void Throws(benchmark::State& state) {
     double maxStretch = 0, restSum = 0, restMax = 0;
     for (auto _ : state) {
         auto e = makeWorld();
-        std::mt19937 rng(1234);
+        const char* seed = std::getenv("RAGDOLL_BENCH_SEED");
+        std::mt19937 rng(seed && *seed ? static_cast<unsigned>(std::strtoul(seed, nullptr, 10)) : 1234u);
         std::uniform_real_distribution<float> angle(0.0f, 360.0f);
         for (int i = 0; i < throws; ++i) {
             eng::GameObject& runner = addRunner(*e);
