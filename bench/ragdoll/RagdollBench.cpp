@@ -3,8 +3,11 @@
 // Throws: 1,000 seeded throws of the runner at the strongest car force in the content (full
 // upward throw, horizontal direction at random). Each throw runs until every body is at rest or
 // 3 s of game time have passed, checking every frame that no pose is non-finite and that no joint
-// pulled its two bodies apart by more than kStretchBound. Counters: throws, nonFinite, stretched,
-// notAtRest, maxStretch, meanRestSeconds, maxRestSeconds.
+// pulled its two bodies apart by more than kStretchBound, and how deep any collider's lowest point
+// went below the ground top. Counters: throws, nonFinite, stretched, throughGround (throws that
+// end with a collider deeper than kSinkBound: a limb left in the ground), notAtRest, maxStretch,
+// maxSink (deepest at any frame: the dip of a landing, pushed out again), maxRestingSink (deepest
+// at the end of a throw), meanRestSeconds, maxRestSeconds.
 //
 // BlendLateTick / ReplaceLateTick: one runner's late tick while blending back (after and inside
 // the 0.05 s re-placing window, which casts the downward ray). SetUp: the before-first-frame
@@ -31,6 +34,8 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/PhysicsModule.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -44,6 +49,7 @@
 namespace {
 
 constexpr float kStretchBound = 0.05f;  // units; the runner is about 1 unit tall
+constexpr float kSinkBound = 0.02f;     // units below the ground top; the thinnest limb is 0.052 across
 constexpr double kDt = 1.0 / 60.0;
 
 std::string contentDir() {
@@ -97,13 +103,26 @@ struct JointCheck {
     eng::Vec3 localPivot;  // the child's origin in the parent's frame at rest
 };
 
+// The lowest world height of a collider's shape (the runner is unscaled): exact for capsules
+// (lowest end of the segment less the radius) and boxes (their world bounds).
+float lowestPoint(const eng::Collider& c) {
+    if (const auto* cap = dynamic_cast<const eng::CapsuleCollider*>(&c)) {
+        eng::Vec3 axis(0.0f);
+        axis[cap->direction] = std::max(cap->height * 0.5f - cap->radius, 0.0f);
+        const eng::Transform& t = c.transform();
+        const float a = t.transformPoint(cap->center + axis).y, b = t.transformPoint(cap->center - axis).y;
+        return std::min(a, b) - cap->radius;
+    }
+    return c.bounds().min().y;
+}
+
 bool finite(const eng::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 void Throws(benchmark::State& state) {
     const float force = strongestForce();
     const int throws = static_cast<int>(state.range(0));
-    long nonFinite = 0, stretched = 0, notAtRest = 0;
-    double maxStretch = 0, restSum = 0, restMax = 0;
+    long nonFinite = 0, stretched = 0, throughGround = 0, notAtRest = 0;
+    double maxStretch = 0, maxSink = 0, maxRestingSink = 0, restSum = 0, restMax = 0;
     for (auto _ : state) {
         auto e = makeWorld();
         const char* seed = std::getenv("RAGDOLL_BENCH_SEED");
@@ -123,6 +142,7 @@ void Throws(benchmark::State& state) {
             eng::Vec3 dir = eng::math::euler({0, angle(rng), 0}) * eng::math::kForward;
             support.MakeItRagdoll(dir, eng::math::kUp, force, false, true);
             auto bodies = runner.getComponentsInChildren<eng::RigidBody>();
+            auto colliders = runner.getComponentsInChildren<eng::Collider>();
             double restAt = -1;
             bool bad = false, pulled = false;
             const double start = e->time().time();
@@ -134,6 +154,7 @@ void Throws(benchmark::State& state) {
                     if (!finite(t.position()) || !std::isfinite(t.rotation().w)) bad = true;
                     if (glm::length(b->velocity()) > 0.05f || glm::length(b->angularVelocity()) > 0.5f) still = false;
                 }
+                for (auto* c : colliders) maxSink = std::max(maxSink, -static_cast<double>(lowestPoint(*c)));
                 for (const auto& j : joints) {
                     double s = glm::length(j.child->position() - j.parent->transformPoint(j.localPivot));
                     maxStretch = std::max(maxStretch, s);
@@ -146,6 +167,10 @@ void Throws(benchmark::State& state) {
             }
             nonFinite += bad;
             stretched += pulled;
+            double restingSink = 0;
+            for (auto* c : colliders) restingSink = std::max(restingSink, -static_cast<double>(lowestPoint(*c)));
+            maxRestingSink = std::max(maxRestingSink, restingSink);
+            throughGround += restingSink > kSinkBound;
             if (restAt < 0) {
                 if (std::getenv("RAGDOLL_BENCH_VERBOSE") && notAtRest < 8) {
                     for (auto* b : bodies)
@@ -166,6 +191,9 @@ void Throws(benchmark::State& state) {
     state.counters["force"] = force;
     state.counters["nonFinite"] = static_cast<double>(nonFinite);
     state.counters["stretched"] = static_cast<double>(stretched);
+    state.counters["throughGround"] = static_cast<double>(throughGround);
+    state.counters["maxSink"] = maxSink;
+    state.counters["maxRestingSink"] = maxRestingSink;
     state.counters["notAtRest"] = static_cast<double>(notAtRest);
     state.counters["maxStretch"] = maxStretch;
     state.counters["meanRestSeconds"] = throws > notAtRest ? restSum / static_cast<double>(throws - notAtRest) : 0;
