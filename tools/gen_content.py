@@ -409,7 +409,7 @@ def build_ui(s):
 # Cars and effects (templates).
 
 CAR_LAYER = 10
-ZONE_LAYER = 11                                # get-up zones: only the torso meets them
+ZONE_LAYER = 11                                # get-up zones: runners meet them, cars do not
 ZONE_HEIGHT = 0.1
 FREEZE_Y = 1 << 2                              # rigid-body constraint bits
 FREEZE_ROTATION = (1 << 4) | (1 << 5) | (1 << 6)
@@ -636,11 +636,11 @@ def rewrite_refs(value, prefix):
 
 
 PROP_COLOUR = [0.95, 0.55, 0.15]
-# Limbs never meet cars or get-up zones (a car strikes the torso, which carries the impact response); fences
-# and cars pass through each other, and cars do not push each other about.
+# Limbs never meet cars (a car strikes the torso, which carries the impact response); they do meet get-up
+# zones, where the tagged lower legs raise a kneeling runner. Fences and cars pass through each other, and
+# cars do not push each other about.
 SCENE_SETTINGS = {"physics": {"ignoreLayerCollisions": [[gen_runner.LAYER_LIMBS, CAR_LAYER], [IGNORE_RAYS, CAR_LAYER],
-                                                     [CAR_LAYER, CAR_LAYER], [gen_runner.LAYER_LIMBS, ZONE_LAYER],
-                                                     [CAR_LAYER, ZONE_LAYER]]}}
+                                                     [CAR_LAYER, CAR_LAYER], [CAR_LAYER, ZONE_LAYER]]}}
 
 
 # ---------------------------------------------------------------------------------------------

@@ -107,9 +107,11 @@ EXTRA_BONES = [
     dict(name="RightToes", parent="RightFoot", pos=[0, -0.04, 0.09], bone="RightToes"),
 ]
 
-# Parts tagged "Player" that carry the impact response: the heavy torso, where a car's force
-# moves the whole body through its joints instead of flinging a limb.
-SUPPORTED = ["Hips", "Spine"]
+# Parts tagged "Player" that carry the impact response. Cars meet only the torso (the limbs' layer
+# ignores cars), where a car's force moves the whole body through its joints instead of flinging a
+# limb. The lower legs are tagged too so that a get-up zone also raises a runner that comes to rest
+# kneeling, on its shins, with hips and spine off the ground.
+SUPPORTED = ["Hips", "Spine", "LeftLowerLeg", "RightLowerLeg"]
 # Trails shown while the runner flies: behind both hands and both feet.
 TRAILS = ["LeftHand", "RightHand", "LeftFoot", "RightFoot"]
 

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "platform/input/Input.h"
@@ -57,16 +59,42 @@ TEST(MakeCharacterBack, ALandedRunnerGetsItsEffectAndStandsUpOnceAllowed) {
         }
         ASSERT_EQ(h.state, RagdollState::blendToAnim) << "never got up";
         EXPECT_GT(w.engine().time().time() - hitAt, 0.25);
+        // One copy for each tagged part that touched the zone (the shins may land before the hips,
+        // while getting up is not yet allowed), each the runner's own effect where its part lay.
         auto mine = named(w.engine(), c.effect);
-        ASSERT_EQ(mine.size(), 1u);
-        EXPECT_EQ(copies, 1);
-        // Copied where the struck part lay.
-        EXPECT_LT(glm::length(mine[0]->transform().position() - RagdollWorld::hips(runner).transform().position()), 0.6f);
+        ASSERT_GE(mine.size(), 1u);
+        EXPECT_EQ(copies, static_cast<int>(mine.size()));
+        for (const auto* m : mine) {
+            const Vec3 p = m->transform().position();
+            EXPECT_TRUE(std::abs(p.x) < 2 && std::abs(p.z) < 2 && p.y < 0.4f) << "not on the zone: " << p.x << " " << p.y << " " << p.z;
+        }
+        // The copy made as the runner got up lasts 2 s; the earlier ones go before it.
         w.run(1.9);
-        EXPECT_EQ(named(w.engine(), c.effect).size(), 1u);
+        EXPECT_GE(named(w.engine(), c.effect).size(), 1u);
         w.run(0.15);
         EXPECT_TRUE(named(w.engine(), c.effect).empty());
     }
+}
+
+// A runner can come to rest kneeling, its hips held off the ground by its folded legs; its shins
+// are tagged too, so a zone under them raises it. Here the zone cannot meet the torso at all.
+TEST(MakeCharacterBack, ARunnerWhoseShinsLieOnTheZoneGetsUp) {
+    RagdollWorld w;
+    w.addRaceController();
+    w.addFixture("ragdoll_zone.json");
+    eng::GameObject& zone = *w.engine().find("GetUpZone");
+    zone.setLayer(11);
+    w.physics().ignoreLayerCollision(8, 11);
+    eng::GameObject& runner = w.addRunner({0.5f, 0.6f, 0.3f});
+    w.run(0.04);
+    auto& h = RagdollWorld::helper(runner);
+    h.isPlayer = true;
+    // A small throw straight up: the runner leaves the zone and comes down after getting up is allowed.
+    RagdollWorld::hips(runner).requireComponent<game::RagdollHelprSupport>().MakeItRagdoll({0, 0, 0}, {0, 1, 0}, 1.0f, false, true);
+    const double hitAt = w.engine().time().time();
+    while (h.state == RagdollState::ragdolled && w.engine().time().time() < hitAt + 3) w.engine().frame(0.01);
+    EXPECT_EQ(h.state, RagdollState::blendToAnim) << "never got up";
+    EXPECT_GT(w.engine().time().time() - hitAt, 0.25);
 }
 
 TEST(MakeCharacterBack, ARunnerThatIsNotRagdolledIsLeftAlone) {
