@@ -1,6 +1,8 @@
 #include "platform/render/Material.h"
 
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +16,13 @@ template <class M>
 auto find(const M& map, std::string_view key) {
     return map.find(key);
 }
+// Writes a property; an existing name is looked up without building a key, so code that sets a
+// value every frame (a projector's matrix) allocates nothing.
+template <class M, class V>
+void assign(M& map, std::string_view key, V&& value) {
+    if (auto it = map.find(key); it != map.end()) it->second = std::forward<V>(value);
+    else map.emplace(std::string(key), std::forward<V>(value));
+}
 }  // namespace
 
 bool Material::hasProperty(std::string_view p) const {
@@ -24,25 +33,25 @@ Color Material::getColor(std::string_view p) const {
     auto it = find(colors_, p);
     return it == colors_.end() ? Color{0, 0, 0, 0} : it->second;
 }
-void Material::setColor(std::string_view p, const Color& c) { colors_.insert_or_assign(std::string(p), c); }
+void Material::setColor(std::string_view p, const Color& c) { assign(colors_, p, c); }
 
 float Material::getFloat(std::string_view p) const {
     auto it = find(floats_, p);
     return it == floats_.end() ? 0.0f : it->second;
 }
-void Material::setFloat(std::string_view p, float v) { floats_.insert_or_assign(std::string(p), v); }
+void Material::setFloat(std::string_view p, float v) { assign(floats_, p, v); }
 
 Mat4 Material::getMatrix(std::string_view p) const {
     auto it = find(matrices_, p);
     return it == matrices_.end() ? Mat4(1.0f) : it->second;
 }
-void Material::setMatrix(std::string_view p, const Mat4& m) { matrices_.insert_or_assign(std::string(p), m); }
+void Material::setMatrix(std::string_view p, const Mat4& m) { assign(matrices_, p, m); }
 
 Asset<Texture> Material::getTexture(std::string_view p) const {
     auto it = find(textures_, p);
     return it == textures_.end() ? Asset<Texture>() : it->second;
 }
-void Material::setTexture(std::string_view p, Asset<Texture> t) { textures_.insert_or_assign(std::string(p), std::move(t)); }
+void Material::setTexture(std::string_view p, Asset<Texture> t) { assign(textures_, p, std::move(t)); }
 
 std::shared_ptr<Material> Material::load(const std::string& contentPath, Engine& engine) {
     auto text = engine.assets().readText(contentPath);
