@@ -116,6 +116,13 @@ float lowestPoint(const eng::Collider& c) {
     return c.bounds().min().y;
 }
 
+// How far the deepest of the colliders reaches below the ground top (0 when none does).
+double deepestSink(const std::vector<eng::Collider*>& colliders) {
+    double deepest = 0;
+    for (const auto* c : colliders) deepest = std::max(deepest, -static_cast<double>(lowestPoint(*c)));
+    return deepest;
+}
+
 bool finite(const eng::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 void Throws(benchmark::State& state) {
@@ -154,7 +161,7 @@ void Throws(benchmark::State& state) {
                     if (!finite(t.position()) || !std::isfinite(t.rotation().w)) bad = true;
                     if (glm::length(b->velocity()) > 0.05f || glm::length(b->angularVelocity()) > 0.5f) still = false;
                 }
-                for (auto* c : colliders) maxSink = std::max(maxSink, -static_cast<double>(lowestPoint(*c)));
+                maxSink = std::max(maxSink, deepestSink(colliders));
                 for (const auto& j : joints) {
                     double s = glm::length(j.child->position() - j.parent->transformPoint(j.localPivot));
                     maxStretch = std::max(maxStretch, s);
@@ -167,8 +174,7 @@ void Throws(benchmark::State& state) {
             }
             nonFinite += bad;
             stretched += pulled;
-            double restingSink = 0;
-            for (auto* c : colliders) restingSink = std::max(restingSink, -static_cast<double>(lowestPoint(*c)));
+            const double restingSink = deepestSink(colliders);
             maxRestingSink = std::max(maxRestingSink, restingSink);
             throughGround += restingSink > kSinkBound;
             if (restAt < 0) {
