@@ -51,7 +51,9 @@ std::string hierarchyJson(int n, bool oneTree) {
         s += ", \"position\": [" + std::to_string(i % 7) + ", 0, 1]";
         if (parent >= 0) s += ", \"parent\": \"o" + std::to_string(parent) + "\"";
         s += ", \"components\": [{\"type\": \"Linked\", \"speed\": 2.5";
-        if (parent >= 0) s += ", \"other\": \"#o" + std::to_string(parent) + "\", \"peer\": \"#o" + std::to_string(parent) + ":Linked\"";
+        if (parent >= 0)
+            s += ", \"other\": \"#o" + std::to_string(parent) + "\", \"peer\": \"#o" + std::to_string(parent) +
+                 ":Linked\"";
         s += "}]}";
         s += i + 1 < n ? ",\n" : "\n";
     }
@@ -76,8 +78,8 @@ void BM_FrameDispatch(benchmark::State& state) {
     for (auto _ : state) e->frame(0.02);
     // Frame ticks are the callbacks; the other phases' passes over the list are part of the cost.
     // Shown as seconds per callback ("9n" is 9 ns).
-    state.counters["per_callback"] =
-        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_callback"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameDispatch)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -3,11 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include "TrafficLayout.h"
-#include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/ConeTwistJoint.h"
 #include "platform/physics/HingeJoint.h"
+#include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/PhysicsModule.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "traffic/TrafficTypes.h"

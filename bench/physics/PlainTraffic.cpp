@@ -177,8 +177,9 @@ private:
                 c = std::move(cone);
             } else {
                 const btMatrix3x3 xToZ(0, 0, 1, 1, 0, 0, 0, 1, 0);
-                auto hinge = std::make_unique<btHingeConstraint>(a, b, btTransform(fa.getBasis() * xToZ, fa.getOrigin()),
-                                                                 btTransform(fb.getBasis() * xToZ, fb.getOrigin()), false);
+                auto hinge =
+                    std::make_unique<btHingeConstraint>(a, b, btTransform(fa.getBasis() * xToZ, fa.getOrigin()),
+                                                        btTransform(fb.getBasis() * xToZ, fb.getOrigin()), false);
                 hinge->setLimit(glm::radians(p.limitA), glm::radians(p.limitB));
                 c = std::move(hinge);
             }

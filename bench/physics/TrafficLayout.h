@@ -42,7 +42,7 @@ struct RagdollPart {
     int parent;          // -1 for the pelvis
     eng::Vec3 position;  // relative to the ragdoll's origin
     float radius, cylinder;
-    int direction;       // capsule axis
+    int direction;  // capsule axis
     float mass;
     // The joint to the parent: cone (true) or hinge, its pivot (relative to the origin) and axis.
     bool cone;

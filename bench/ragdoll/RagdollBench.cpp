@@ -20,9 +20,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -145,7 +145,8 @@ void Throws(benchmark::State& state) {
             }
             e->frame(kDt);
             auto& helper = runner.requireComponent<game::RagdollHelper>();
-            auto& support = helper.anim->bone(eng::HumanBone::Hips).gameObject().requireComponent<game::RagdollHelprSupport>();
+            auto& support =
+                helper.anim->bone(eng::HumanBone::Hips).gameObject().requireComponent<game::RagdollHelprSupport>();
             eng::Vec3 dir = eng::math::euler({0, angle(rng), 0}) * eng::math::kForward;
             support.MakeItRagdoll(dir, eng::math::kUp, force, false, true);
             auto bodies = runner.getComponentsInChildren<eng::RigidBody>();
@@ -180,9 +181,10 @@ void Throws(benchmark::State& state) {
             if (restAt < 0) {
                 if (std::getenv("RAGDOLL_BENCH_VERBOSE") && notAtRest < 8) {
                     for (auto* b : bodies)
-                        std::fprintf(stderr, "throw %d %-14s y %.3f v %.3f w %.3f%s\n", i, b->gameObject().name().c_str(),
-                                     b->transform().position().y, glm::length(b->velocity()),
-                                     glm::length(b->angularVelocity()), b->isSleeping() ? " asleep" : "");
+                        std::fprintf(stderr, "throw %d %-14s y %.3f v %.3f w %.3f%s\n", i,
+                                     b->gameObject().name().c_str(), b->transform().position().y,
+                                     glm::length(b->velocity()), glm::length(b->angularVelocity()),
+                                     b->isSleeping() ? " asleep" : "");
                 }
                 ++notAtRest;
             } else {

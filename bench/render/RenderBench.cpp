@@ -38,8 +38,8 @@ void LitFrame720x1280(benchmark::State& state) {
     auto& renderer = e->subsystem<eng::Renderer>();
     renderer.setSamples(static_cast<int>(state.range(0)));
     const char* meshes[] = {"box", "sphere", "capsule", "cylinder"};
-    const char* mats[] = {"materials/demo_car_red.json", "materials/demo_car_blue.json", "materials/demo_car_yellow.json",
-                          "materials/demo_leaves.json", "materials/demo_curb.json"};
+    const char* mats[] = {"materials/demo_car_red.json", "materials/demo_car_blue.json",
+                          "materials/demo_car_yellow.json", "materials/demo_leaves.json", "materials/demo_curb.json"};
     for (int i = 0; i < 300; ++i) {
         auto& o = e->createObject("Prop");
         o.transform().setPosition({static_cast<float>(i % 15) * 0.5f - 3.5f, 0.3f + static_cast<float>(i % 3) * 0.4f,

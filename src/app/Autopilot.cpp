@@ -5,17 +5,17 @@
 #include <exception>
 #include <string>
 
+#include "dismount/StairDismount.h"
+#include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
-#include "dismount/StairDismount.h"
-#include "platform/anim/Animator.h"
-#include "platform/render/Camera.h"
 #include "race/GameManager.h"
 #include "ragdoll/RagdollHelper.h"
 
@@ -199,8 +199,8 @@ void Autopilot::tap(const eng::GameObject& button, Decision why) {
 
 bool Autopilot::playDismount() {
     // A person taps the runner, watches it tumble down the stairs, then stands it up to go again.
-    constexpr double kBeforeTap = 1.0;    // seconds standing before the next shove
-    constexpr double kLyingDown = 4.0;    // seconds after a shove before standing it up
+    constexpr double kBeforeTap = 1.0;  // seconds standing before the next shove
+    constexpr double kLyingDown = 4.0;  // seconds after a shove before standing it up
     game::StairDismount* controller = nullptr;
     for (const auto& o : engine_.objects())
         if (auto* c = o->getComponent<game::StairDismount>(); c && c->isActiveAndEnabled()) {
@@ -235,7 +235,8 @@ const eng::GameObject* Autopilot::shownPanelButton(game::GameManager& gm) const 
     for (size_t i = 1; i < gm._Panels.size() && i <= 2; ++i) {
         const eng::GameObject* panel = gm._Panels[i].tryGet();
         if (!panel || !panel->activeInHierarchy()) continue;
-        if (const auto* b = panel->getComponentInChildren<eng::Button>(); b && b->isActiveAndEnabled() && b->interactable)
+        if (const auto* b = panel->getComponentInChildren<eng::Button>();
+            b && b->isActiveAndEnabled() && b->interactable)
             return &b->gameObject();
     }
     return nullptr;

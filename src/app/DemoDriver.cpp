@@ -17,7 +17,8 @@ void DemoDriver::onFrameTick() {
     if (progress) {
         float f = progress->fillAmount() + dt / std::max(fillTime, 0.1f);
         progress->setFillAmount(f >= 1.0f + 0.5f * dt ? 0.0f : f);
-        if (percentLabel) percentLabel->text = std::to_string(static_cast<int>(progress->fillAmount() * 100 + 0.5f)) + "%";
+        if (percentLabel)
+            percentLabel->text = std::to_string(static_cast<int>(progress->fillAmount() * 100 + 0.5f)) + "%";
     }
     if (!mover) return;
     eng::Vec3 step{0.0f};

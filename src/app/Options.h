@@ -21,10 +21,10 @@ struct Options {
     int races = 3;               // headless: races to play
     double raceTimeLimit = 180;  // headless: game seconds a race may take before the run fails
     unsigned seed = 1;
-    double fixedDt = 1.0 / 60.0; // headless frame time
-    std::string dataDir;         // settings store folder; empty: the default
+    double fixedDt = 1.0 / 60.0;  // headless frame time
+    std::string dataDir;          // settings store folder; empty: the default
     std::string logFile;
-    std::string contentDir;      // empty: the built-in default
+    std::string contentDir;  // empty: the built-in default
     std::vector<Screenshot> screenshots;
 };
 

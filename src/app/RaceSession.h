@@ -47,7 +47,7 @@ private:
     Autopilot autopilot_;
     std::vector<RaceReport> reports_;
     int sceneLoads_ = -1;
-    bool racing_ = false;    // the loaded scene is a race that has not been printed yet
+    bool racing_ = false;  // the loaded scene is a race that has not been printed yet
     bool decided_ = false;
     double startedAt_ = 0;
     double decidedAt_ = 0;

@@ -44,7 +44,7 @@ private:
         eng::Vec3 extents{0.5f};
         eng::Vec3 since{0.0f};  // where it was at the start of the measuring window
         double sinceTime = 0;
-        bool moving = false;    // velocity measured at least once
+        bool moving = false;  // velocity measured at least once
         uint64_t look = 0;
     };
     std::unordered_map<uint64_t, Car> cars_;  // by instance id

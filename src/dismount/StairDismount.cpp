@@ -38,8 +38,8 @@ void StairDismount::onFrameTick() {
         if (!camera) throw eng::NullReference("no main camera");
         const eng::Vec2 pixel = pointerPixels(engine(), *camera, input.pointerPosition());
         const eng::Ray ray = camera->screenPointToRay({pixel.x, pixel.y, 0.0f});
-        const auto hit = engine().subsystem<eng::PhysicsWorld>().raycast(ray, eng::physics::kInfinity,
-                                                                         eng::LayerMask::all());
+        const auto hit =
+            engine().subsystem<eng::PhysicsWorld>().raycast(ray, eng::physics::kInfinity, eng::LayerMask::all());
         if (hit && hit->rigidbody) {
             gameObject().requireComponent<RagdollHelper>().ragdolled(true);
             impactTarget = hit->rigidbody;

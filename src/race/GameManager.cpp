@@ -275,7 +275,6 @@ void GameManager::PanelActiveDeActive(int u) {
     for (size_t i = 0; i < _Panels.size(); ++i) _Panels[i]->setActive(static_cast<int>(i) == u);
 }
 
-
 void GameManager::reflect(eng::TypeBuilder<GameManager>& b) {
     b.field("_obCollider0", &GameManager::_obCollider0)
         .field("_obCollider1", &GameManager::_obCollider1)

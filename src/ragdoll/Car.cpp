@@ -25,7 +25,8 @@ void Car::onContactBegin(const eng::Contact& contact) {
     const bool isfront = isFront(n);
     gameObject().requireComponent<eng::BoxCollider>().setEnabled(false);
     gameObject().requireComponent<eng::RigidBody>().setConstraints(eng::RigidbodyConstraints::FreezePositionY);
-    struck.requireComponent<RagdollHelprSupport>().MakeItRagdoll(self.forward(), self.up(), Force, isPlayerHit, isfront);
+    struck.requireComponent<RagdollHelprSupport>().MakeItRagdoll(self.forward(), self.up(), Force, isPlayerHit,
+                                                                 isfront);
     startSequence(OnBoxCollider());
 }
 

@@ -19,9 +19,7 @@ public:
     /// A hit is being handled; further contacts are ignored until OnBoxCollider clears it.
     bool isTouch = false;
 
-    static void reflect(eng::TypeBuilder<Car>& t) {
-        t.field("Force", &Car::Force).field("isTouch", &Car::isTouch);
-    }
+    static void reflect(eng::TypeBuilder<Car>& t) { t.field("Force", &Car::Force).field("isTouch", &Car::isTouch); }
 
     /// Whether a runner at this offset from the car (unit vector) stands in front of it.
     static bool isFront(const eng::Vec3& n) { return !(std::abs(n.z) < 0.05f) && n.z > 0; }

@@ -16,7 +16,9 @@ public:
     /// Effect templates: 0..2 for the AI runners numbered 1..3, 3 for the player's runner.
     std::vector<eng::Ref<eng::GameObject>> NovaEffect;
 
-    static void reflect(eng::TypeBuilder<MakeCharacterBack>& t) { t.field("NovaEffect", &MakeCharacterBack::NovaEffect); }
+    static void reflect(eng::TypeBuilder<MakeCharacterBack>& t) {
+        t.field("NovaEffect", &MakeCharacterBack::NovaEffect);
+    }
 
     void onContactBegin(const eng::Contact& contact) override;
 };

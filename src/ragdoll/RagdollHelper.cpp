@@ -58,9 +58,7 @@ void RagdollHelper::ragdolled(bool value) {
     ragdolledHipPosition = anim->bone(HumanBone::Hips).position();
 }
 
-int64_t RagdollHelper::endUs() const {
-    return ragdollingEndTime == endWritten_ ? endUs_ : toUs(ragdollingEndTime);
-}
+int64_t RagdollHelper::endUs() const { return ragdollingEndTime == endWritten_ ? endUs_ : toUs(ragdollingEndTime); }
 
 float RagdollHelper::blendWeight(int64_t nowUs) const {
     // Exact microseconds keep the documented timeline: w reaches 0 exactly at end + 0.55 s.
@@ -92,7 +90,8 @@ void RagdollHelper::onLateTick() {
         Vec3 feet = 0.5f * (anim->bone(HumanBone::LeftFoot).position() + anim->bone(HumanBone::RightFoot).position());
         Vec3 animDir = anim->bone(HumanBone::Head).position() - feet;
         animDir.y = 0;
-        root.setRotation(root.rotation() * math::fromToRotation(math::normalized(animDir), math::normalized(ragdollDir)));
+        root.setRotation(root.rotation() *
+                         math::fromToRotation(math::normalized(animDir), math::normalized(ragdollDir)));
     }
 
     const float w = blendWeight(nowUs);

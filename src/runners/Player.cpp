@@ -3,8 +3,8 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "platform/ui/UiRect.h"  // Joystick.h needs it complete for its reflect()
 #include "platform/ui/Joystick.h"
+#include "platform/ui/UiRect.h"  // Joystick.h needs it complete for its reflect()
 #include "ragdoll/RagdollHelper.h"
 
 namespace game {

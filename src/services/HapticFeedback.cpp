@@ -7,10 +7,8 @@ namespace game {
 std::unique_ptr<IVibrator> HapticFeedback::vibrator;
 
 void HapticFeedback::SetVibrationOn(bool on) {
-    if (on)
-        Generate();
-    else
-        vibrator.reset();
+    if (on) Generate();
+    else vibrator.reset();
 }
 
 void HapticFeedback::Generate() {

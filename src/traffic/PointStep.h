@@ -15,7 +15,8 @@ namespace game {
 /// it when nearer. `pointAt(i)` returns the point or nullptr (having reported broken content),
 /// which ends the step.
 template <class PointAt>
-void stepAlongPoints(eng::GameObject& mover, int32_t& current, size_t count, float radius, float step, PointAt&& pointAt) {
+void stepAlongPoints(eng::GameObject& mover, int32_t& current, size_t count, float radius, float step,
+                     PointAt&& pointAt) {
     eng::Transform& t = mover.transform();
     eng::GameObject* p = pointAt(current);
     if (!p) return;

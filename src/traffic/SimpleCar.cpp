@@ -13,17 +13,17 @@ void SimpleCar::reflect(eng::TypeBuilder<SimpleCar>& t) {
 
 void SimpleCar::onFrameTick() {
     auto pointAt = [&](int32_t i) -> eng::GameObject* {
-        eng::GameObject* p = i >= 0 && static_cast<size_t>(i) < waypoints.size() ? waypoints[static_cast<size_t>(i)].tryGet()
-                                                                                 : nullptr;
+        eng::GameObject* p =
+            i >= 0 && static_cast<size_t>(i) < waypoints.size() ? waypoints[static_cast<size_t>(i)].tryGet() : nullptr;
         if (!p) {
-            engine().log().warning("SimpleCar on '" + gameObject().name() + "': no point " + std::to_string(i) + " among " +
-                                   std::to_string(waypoints.size()) + "; the object is removed");
+            engine().log().warning("SimpleCar on '" + gameObject().name() + "': no point " + std::to_string(i) +
+                                   " among " + std::to_string(waypoints.size()) + "; the object is removed");
             engine().destroy(gameObject());
         }
         return p;
     };
-    stepAlongPoints(gameObject(), current, waypoints.size(), WPradius, speed * static_cast<float>(engine().time().deltaTime()),
-                    pointAt);
+    stepAlongPoints(gameObject(), current, waypoints.size(), WPradius,
+                    speed * static_cast<float>(engine().time().deltaTime()), pointAt);
 }
 
 }  // namespace game

@@ -66,15 +66,16 @@ void Waypoints::onPhysicsTick() {
     auto& list = followedList();
     auto pointAt = [&](int32_t i) -> eng::GameObject* {
         if (i < 0 || static_cast<size_t>(i) >= list.size()) {
-            giveUp("its lane has " + std::to_string(list.size()) + " points and it drives to point " + std::to_string(i));
+            giveUp("its lane has " + std::to_string(list.size()) + " points and it drives to point " +
+                   std::to_string(i));
             return nullptr;
         }
         eng::GameObject* p = list[static_cast<size_t>(i)].tryGet();
         if (!p) giveUp("point " + std::to_string(i) + " of its lane is gone");
         return p;
     };
-    stepAlongPoints(gameObject(), current, list.size(), WPradius, speed * static_cast<float>(engine().time().deltaTime()),
-                    pointAt);
+    stepAlongPoints(gameObject(), current, list.size(), WPradius,
+                    speed * static_cast<float>(engine().time().deltaTime()), pointAt);
     // A car that has just passed its last point is gone at the end of this frame: its front
     // point is already dead to references, and nothing it could see would change anything.
     if (isLaneChanged && !gameObject().destroyed()) CheckForFrontCar();

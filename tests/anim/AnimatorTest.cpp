@@ -71,11 +71,11 @@ TEST(AnimationClip, SamplesKeysAndClosesTheLoop) {
 
 TEST(AnimationClip, RejectsMalformedClips) {
     const char* bad[] = {
-        R"({"bones": {}})",                                               // no length
-        R"({"length": 0})",                                               // length not positive
-        R"({"length": 1, "bones": {"Tail": {"rotation": [[0, 0, 0, 0]]}}})",  // unknown bone
+        R"({"bones": {}})",                                                                     // no length
+        R"({"length": 0})",                                                                     // length not positive
+        R"({"length": 1, "bones": {"Tail": {"rotation": [[0, 0, 0, 0]]}}})",                    // unknown bone
         R"({"length": 1, "bones": {"Head": {"rotation": [[0.5, 0, 0, 0], [0.2, 0, 0, 0]]}}})",  // falling times
-        R"({"length": 1, "bones": {"Head": {"rotation": [[0, 0, 0]]}}})",     // short key
+        R"({"length": 1, "bones": {"Head": {"rotation": [[0, 0, 0]]}}})",                       // short key
     };
     for (const char* text : bad)
         EXPECT_THROW(eng::AnimationClip::parse(nlohmann::json::parse(text), "clip"), std::runtime_error) << text;

@@ -12,8 +12,8 @@
 #include "platform/core/Engine.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/SettingsStore.h"
-#include "platform/ui/UiRect.h"  // before the joystick, whose fields refer to it
 #include "platform/ui/Joystick.h"
+#include "platform/ui/UiRect.h"  // before the joystick, whose fields refer to it
 #include "race/GameManager.h"
 #include "support/TestSupport.h"
 

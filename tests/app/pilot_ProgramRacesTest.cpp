@@ -23,8 +23,8 @@ struct Played {
 };
 
 Played race(const std::string& args) {
-    const std::string cmd = RACE_BINARY " --headless --no-render --content-dir " + test::contentDir() + " " + args +
-                            " 2>/dev/null";
+    const std::string cmd =
+        RACE_BINARY " --headless --no-render --content-dir " + test::contentDir() + " " + args + " 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     char buf[512];

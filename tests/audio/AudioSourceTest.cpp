@@ -72,10 +72,13 @@ TEST(AudioClip, KnowsItsLengthAndRejectsWhatIsNotWav) {
 TEST(AudioClip, TheGamesClipsLoad) {
     auto e = test::makeEngine(test::contentDir());
     eng::installAudio(*e, eng::AudioOutput::Silent);
-    const std::pair<const char*, double> clips[] = {
-        {"audio/hit.wav", 0.32}, {"audio/click.wav", 0.045}, {"audio/cheering.wav", 2.5},
-        {"audio/booing.wav", 2.0}, {"audio/music.wav", 4.0}};
-    for (const auto& [path, seconds] : clips) EXPECT_NEAR(e->assets().load<eng::AudioClip>(path)->length(), seconds, 1e-3) << path;
+    const std::pair<const char*, double> clips[] = {{"audio/hit.wav", 0.32},
+                                                    {"audio/click.wav", 0.045},
+                                                    {"audio/cheering.wav", 2.5},
+                                                    {"audio/booing.wav", 2.0},
+                                                    {"audio/music.wav", 4.0}};
+    for (const auto& [path, seconds] : clips)
+        EXPECT_NEAR(e->assets().load<eng::AudioClip>(path)->length(), seconds, 1e-3) << path;
 }
 
 TEST_P(AudioOutputs, PlayingLastsTheClipsLengthOnTheRealClock) {
@@ -153,4 +156,6 @@ TEST_P(AudioOutputs, PauseHoldsTheClockAndDisablingStops) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, AudioOutputs, ::testing::Values(eng::AudioOutput::Silent, eng::AudioOutput::Device),
-                         [](const auto& info) { return info.param == eng::AudioOutput::Silent ? "Silent" : "MixerOnDummyDevice"; });
+                         [](const auto& info) {
+                             return info.param == eng::AudioOutput::Silent ? "Silent" : "MixerOnDummyDevice";
+                         });

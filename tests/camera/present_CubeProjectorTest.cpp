@@ -26,7 +26,8 @@ struct CubeProjectorTest : ::testing::Test {
     }
     eng::GameObject& projector() { return *engine->find("Projector"); }
     eng::Vec3 project(const eng::Vec3& world) {
-        const eng::Mat4 m = projector().requireComponent<eng::MeshRenderer>().sharedMaterial().getMatrix("_WorldToProjector");
+        const eng::Mat4 m =
+            projector().requireComponent<eng::MeshRenderer>().sharedMaterial().getMatrix("_WorldToProjector");
         return eng::Vec3(m * eng::Vec4(world, 1.0f));
     }
 };

@@ -43,7 +43,8 @@ TEST_F(Framing, AfterTheFinishItSnapsToItsRotationAndGlidesToTheAfterRaceGroup) 
     const eng::Vec3 before = t("OneCamera").position();
     engine->frame(kDt);
     EXPECT_LT(eng::math::distance(t("OneCamera").rotation() * eng::math::kForward,
-                                  eng::math::euler({20, 10, 0}) * eng::math::kForward), 1e-5f);
+                                  eng::math::euler({20, 10, 0}) * eng::math::kForward),
+              1e-5f);
     const eng::Vec3 goal(0, 2, 17);
     const eng::Vec3 now = t("OneCamera").position();
     EXPECT_LT(eng::math::distance(now, goal), eng::math::distance(before, goal));

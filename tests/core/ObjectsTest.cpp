@@ -90,15 +90,15 @@ TEST(Objects, AFaultEndsOneCallbackOnlyAndIsLoggedOnce) {
     const struct {
         const char* journalName;
         const char* callback;
-    } rows[] = {{"create", "onCreate"},  {"enable", "onEnable"}, {"start", "onStart"},
-                {"physics", "onPhysicsTick"}, {"frame", "onFrameTick"}, {"late", "onLateTick"},
-                {"Ping", "Ping"},        {"disable", "onDisable"}, {"destroy", "onDestroy"}};
+    } rows[] = {{"create", "onCreate"},   {"enable", "onEnable"}, {"start", "onStart"}, {"physics", "onPhysicsTick"},
+                {"frame", "onFrameTick"}, {"late", "onLateTick"}, {"Ping", "Ping"},     {"disable", "onDisable"},
+                {"destroy", "onDestroy"}};
     const std::string dir = test::makeTempDir("faults");
     for (const auto& r : rows) {
         SCOPED_TRACE(r.callback);
         std::ofstream(dir + "/faults.json") << R"({"objects": [
             {"id": "f1", "name": "F1", "components": [{"type": "Probe", "label": "f1", "ticks": true, "throwIn": ")"
-                                           << r.journalName << R"("}]},
+                                            << r.journalName << R"("}]},
             {"id": "f2", "name": "F2", "components": [{"type": "Probe", "label": "f2", "ticks": true}]}]})";
         auto e = test::makeEngine(dir);
         e->types().add<Probe>("Probe");

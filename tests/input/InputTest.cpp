@@ -61,8 +61,8 @@ TEST(Input, AFrameSeesTheEventsInjectedBeforeIt) {
     s.input.injectPointerDown({10, 20});
     EXPECT_EQ(s.frame(), "down held S s-held ");
     EXPECT_EQ(s.input.pointerPosition(), Vec2(10, 20));
-    EXPECT_EQ(s.frame(), "held s-held ");               // pressed means this frame only
-    s.input.injectKeyDown(Key::S);                       // a repeat while held is no new press
+    EXPECT_EQ(s.frame(), "held s-held ");  // pressed means this frame only
+    s.input.injectKeyDown(Key::S);         // a repeat while held is no new press
     s.input.injectPointerMove({30, 40});
     EXPECT_EQ(s.frame(), "held s-held ");
     EXPECT_EQ(s.input.pointerPosition(), Vec2(30, 40));
@@ -82,7 +82,7 @@ TEST(Input, TouchesMoveThroughTheirPhasesAcrossFrames) {
     s.input.injectTouch(0, TouchPhase::Began, {100, 100});
     EXPECT_EQ(s.frame(), "down held t0:0 ");
     s.input.injectTouch(1, TouchPhase::Began, {200, 200});
-    EXPECT_EQ(s.frame(), "held t0:2 t1:0 ");             // the first finger is the primary pointer
+    EXPECT_EQ(s.frame(), "held t0:2 t1:0 ");  // the first finger is the primary pointer
     s.input.injectTouch(0, TouchPhase::Moved, {110, 100});
     EXPECT_EQ(s.frame(), "held t0:1 t1:2 ");
     EXPECT_EQ(s.input.pointerPosition(), Vec2(110, 100));
@@ -91,7 +91,7 @@ TEST(Input, TouchesMoveThroughTheirPhasesAcrossFrames) {
     EXPECT_EQ(s.frame(), "up t0:3 t1:1 ");
     EXPECT_EQ(s.input.pointerPosition(), Vec2(110, 100));
     s.input.injectTouch(1, TouchPhase::Canceled, {250, 200});
-    s.input.injectTouch(7, TouchPhase::Moved, {1, 1});   // an unknown finger is ignored
+    s.input.injectTouch(7, TouchPhase::Moved, {1, 1});  // an unknown finger is ignored
     EXPECT_EQ(s.frame(), "t1:4 ");
     EXPECT_EQ(s.frame(), "");
 }

@@ -114,8 +114,8 @@ TEST_F(JavaBridge, InstanceCallsWithIntegerTextAndObjectArguments) {
     // An empty object passes Java null.
     plugin.call("SetContext", {JavaObject()});
     EXPECT_FALSE(plugin.callObject("context"));
-    EXPECT_EQ(pluginCalls(), (std::vector<std::string>{"getInstance", "SetContext(DesktopActivity)",
-                                                       "Vibrate(50,255)", "SetContext(null)"}));
+    EXPECT_EQ(pluginCalls(), (std::vector<std::string>{"getInstance", "SetContext(DesktopActivity)", "Vibrate(50,255)",
+                                                       "SetContext(null)"}));
     EXPECT_TRUE(capture->lines().empty());
 }
 
@@ -138,7 +138,11 @@ TEST_F(JavaBridge, FailedCallsAreClearedAndLoggedOnce) {
          },
          "java.lang.IllegalArgumentException: time must be positive"},
         {"no method of that name", [&] { return !plugin.callObject("Nope"); }, "no public method"},
-        {"arguments of the wrong kinds", [&] { return !plugin.callInt("Vibrate", {"a", 1}); }, "no public method"},
+        {"arguments of the wrong kinds",
+         [&] {
+             return !plugin.callInt("Vibrate", {"a", 1});
+         },
+         "no public method"},
         {"static method called as an instance one", [&] { return !plugin.callObject("getInstance"); },
          "no public method"},
         {"missing static field", [&] { return !integer.getStaticObject("NOPE"); }, "java.lang.NoSuchFieldException"},

@@ -24,9 +24,9 @@ TEST_F(PhysicsTest, BodyFallsAndRestsOnBox) {
 
 namespace {
 
-using test::PhysicsTest;
 using eng::RigidbodyConstraints;
 using eng::Vec3;
+using test::PhysicsTest;
 
 TEST_F(PhysicsTest, FreezeFlagsHoldAgainstImpulsesAndGravity) {
     struct Case {

@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 

@@ -46,7 +46,8 @@ TEST_F(PhysicsTest, NearestRayHitHonoursLayersTriggersAndLength) {
     world->queriesHitTriggers = false;
     EXPECT_EQ(nameOf(world->raycast(kOrigin, kRight)), "Near");
     EXPECT_EQ(nameOf(world->raycast(kOrigin, kRight, eng::physics::kInfinity, LayerMask::defaultQuery(),
-                                    QueryTriggers::Collide)), "Sensor");
+                                    QueryTriggers::Collide)),
+              "Sensor");
 }
 
 TEST_F(PhysicsTest, AllHitsComeNearestFirstAndNameTheChildColliderAndItsBody) {
@@ -76,11 +77,13 @@ TEST_F(PhysicsTest, RaysNeverReportDestroyedObjects) {
     load("physics_queries.json");
     engine->destroy(object("Near"));
     EXPECT_EQ(nameOf(world->raycast(kOrigin, kRight, eng::physics::kInfinity, LayerMask::defaultQuery(),
-                                    QueryTriggers::Ignore)), "Far");
+                                    QueryTriggers::Ignore)),
+              "Far");
     for (const auto& h : world->raycastAll(kOrigin, kRight)) EXPECT_NE(h.gameObject().name(), "Near");
     engine->frame(0.02);
     EXPECT_EQ(nameOf(world->raycast(kOrigin, kRight, eng::physics::kInfinity, LayerMask::defaultQuery(),
-                                    QueryTriggers::Ignore)), "Far");
+                                    QueryTriggers::Ignore)),
+              "Far");
 }
 
 TEST_F(PhysicsTest, SphereOverlapCountsCollidersByLayerAndTrigger) {
@@ -92,8 +95,8 @@ TEST_F(PhysicsTest, SphereOverlapCountsCollidersByLayerAndTrigger) {
         size_t expected;
     };
     const Case cases[] = {
-        {0.4f, LayerMask::all(), QueryTriggers::UseGlobal, 1},           // Near only
-        {1.2f, LayerMask::all(), QueryTriggers::UseGlobal, 2},           // + Sensor
+        {0.4f, LayerMask::all(), QueryTriggers::UseGlobal, 1},  // Near only
+        {1.2f, LayerMask::all(), QueryTriggers::UseGlobal, 2},  // + Sensor
         {1.2f, LayerMask::all(), QueryTriggers::Ignore, 1},
         {3.5f, LayerMask::all(), QueryTriggers::UseGlobal, 4},           // + Ignored, Far
         {3.5f, LayerMask::defaultQuery(), QueryTriggers::UseGlobal, 3},  // not the ignore-rays layer

@@ -5,8 +5,8 @@
 
 namespace {
 
-using test::PhysicsTest;
 using eng::Vec3;
+using test::PhysicsTest;
 
 // A body that has come to rest must be let sleep (nothing in the world layer may keep waking it,
 // also not after it started kinematic, as ragdoll bones do), and a kinematic body driven into it
@@ -46,8 +46,8 @@ TEST_F(PhysicsTest, SettledBodySleepsAndAMovingKinematicBodyWakesIt) {
 
 namespace {
 
-using test::PhysicsTest;
 using eng::Vec3;
+using test::PhysicsTest;
 
 eng::RigidBody& floatingBall(eng::Engine& e, const char* name, float x) {
     eng::GameObject& o = e.createObject(name);

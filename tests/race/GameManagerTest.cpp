@@ -64,8 +64,9 @@ struct Race : ::testing::Test {
         return s;
     }
     std::string progress() {
-        return std::to_string(store().getInt("PlayerLevel", -99)) + " " + std::to_string(store().getInt("Environnumber", -99)) +
-               " " + std::to_string(store().getInt("Roundnumber", -99));
+        return std::to_string(store().getInt("PlayerLevel", -99)) + " " +
+               std::to_string(store().getInt("Environnumber", -99)) + " " +
+               std::to_string(store().getInt("Roundnumber", -99));
     }
     // Presses a result panel's button: the call goes by name, as the content binds it.
     void press(const char* method) {
@@ -165,8 +166,8 @@ TEST_F(Race, AMissingLabelEndsTheCreationStepWhereItIsUsed) {
     auto& g = gm();
     EXPECT_EQ(log->texts(eng::LogLevel::Error),
               (std::vector<std::string>{"GameManager.onCreate on 'GameManager': reference is empty"}));
-    EXPECT_EQ(g.PlayerLevel, 5);             // read before the label
-    EXPECT_EQ(g.environmentNumber(), 0);     // never read
+    EXPECT_EQ(g.PlayerLevel, 5);          // read before the label
+    EXPECT_EQ(g.environmentNumber(), 0);  // never read
     EXPECT_EQ(engine->time().timeScale(), 0.5f);
     EXPECT_EQ(GameManager::_instance.tryGet(), &g);
 }

@@ -71,10 +71,10 @@ TEST_F(Control, AnUnknownEnvironmentPlacesNobodyButStillSetsTheFinish) {
 TEST_F(Control, RanksArrivalsFirstThenByDistanceAndFillsTheRows) {
     struct Case {
         const char* what;
-        std::vector<int> arrived;   // runners in _LastList, in order
+        std::vector<int> arrived;  // runners in _LastList, in order
         float d[4];
         bool win;
-        int rows[4];                // which runner's name each row shows
+        int rows[4];  // which runner's name each row shows
     } cases[] = {
         {"player farthest", {}, {14.6f, 10, 12, 8}, true, {0, 2, 1, 3}},
         {"runner 2 arrived first", {2}, {14.6f, 10, 15, 8}, false, {2, 0, 1, 3}},
@@ -112,8 +112,8 @@ TEST_F(Control, EqualDistancesShareARowAndTheNextRowKeepsItsSceneText) {
 
 TEST_F(Control, DistancesShowAsHundredthsInFourDigitsAndTheRaceEndsOnce) {
     load();
-    setDistance(0, 0.004f);     // 0.4 rounds to 0
-    setDistance(1, 123.456f);   // five digits
+    setDistance(0, 0.004f);    // 0.4 rounds to 0
+    setDistance(1, 123.456f);  // five digits
     setDistance(2, 14.5f);
     setDistance(3, 3.2f);
     gm().GameOver();
@@ -144,7 +144,7 @@ TEST_F(Control, TheHitZoomNarrowsAndWidensAndASecondHitCarriesOn) {
     EXPECT_GT(halfBack, minZoom);
     gm().ZoomCam = true;  // struck again while zooming back
     engine->frame(0.02);
-    engine->time().setTimeScale(0.5f);  // as the finale leaves it; the end of the zoom back resets it
+    engine->time().setTimeScale(0.5f);     // as the finale leaves it; the end of the zoom back resets it
     EXPECT_GT(cam.fieldOfView, halfBack);  // the zoom back is what the camera keeps
     while (gm().ZoomCamBack) engine->frame(0.02);
     EXPECT_EQ(cam.fieldOfView, maxZoom);

@@ -12,9 +12,9 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/UiRect.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
 #include "race/GameManager.h"
 #include "race/RaceTestSupport.h"
@@ -62,9 +62,11 @@ struct Race {
         }
         Result r;
         r.win = shown(1);
-        if (!shown(1) && !shown(2)) ADD_FAILURE() << "no result panel after " << engine->time().time() - start << " s, player at z "
-                                          << gm()._players.at(0)->position().z << " x " << gm()._players.at(0)->position().x
-                                          << " lying " << lying << " running " << gm()._players.at(0)->parent()->gameObject().getComponent<game::Player>()->enabled();
+        if (!shown(1) && !shown(2))
+            ADD_FAILURE() << "no result panel after " << engine->time().time() - start << " s, player at z "
+                          << gm()._players.at(0)->position().z << " x " << gm()._players.at(0)->position().x
+                          << " lying " << lying << " running "
+                          << gm()._players.at(0)->parent()->gameObject().getComponent<game::Player>()->enabled();
         if (!shown(1) && !shown(2)) return r;
         const auto& names = r.win ? gm().Txt_Names : gm().Txt_Names_tryAgain;
         const auto& dists = r.win ? gm().Txt_Dist : gm().Txt_Dist_tryAgain;
@@ -138,8 +140,7 @@ TEST(WholeRace, TwentyCompletedLevelsVisitEveryEnvironmentAndRoundOnce) {
         auto& traffic = *game::TarfficeManager::_instace;
         const auto& rounds = std::vector{&traffic.Environments0, &traffic.Environments1, &traffic.Environments2,
                                          &traffic.Environments3, &traffic.Environments4};
-        EXPECT_EQ(traffic._path1.at(3).tryGet(),
-                  &rounds[static_cast<size_t>(e)]->at(static_cast<size_t>(r))->child(7));
+        EXPECT_EQ(traffic._path1.at(3).tryGet(), &rounds[static_cast<size_t>(e)]->at(static_cast<size_t>(r))->child(7));
         gm.LevelCompleted();
         race.engine->frame(kDt);
     }

@@ -42,9 +42,9 @@ TEST(Car, ThrowsAlongItsForwardFullyOnlyWhenTheRunnerIsInFront) {
         Vec3 hips;
         float up;
     } cases[] = {
-        {{0.3f, 1, 2}, 10.0f},     // n.z about 0.89: in front
-        {{2, 1, 0.05f}, 5.0f},     // n.z about 0.022: beside
-        {{0, 1, -2}, 5.0f},        // behind
+        {{0.3f, 1, 2}, 10.0f},  // n.z about 0.89: in front
+        {{2, 1, 0.05f}, 5.0f},  // n.z about 0.022: beside
+        {{0, 1, -2}, 5.0f},     // behind
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "hips at " << c.hips.x << " " << c.hips.y << " " << c.hips.z);
@@ -130,8 +130,8 @@ TEST(hitter, LogsTheSideOfAnRCToucher) {
         const char* tag;
         const char* line;
     } cases[] = {
-        {{0, 0, 1}, "RC", "FRONT"}, {{1, 0, 0}, "RC", "RIGHT"}, {{-1, 0, 0}, "RC", "LEFT"},
-        {{0.2f, 0, -1}, "RC", "BACK"}, {{0, 1, 0}, "RC", nullptr},   // straight above: no side
+        {{0, 0, 1}, "RC", "FRONT"},       {{1, 0, 0}, "RC", "RIGHT"}, {{-1, 0, 0}, "RC", "LEFT"},
+        {{0.2f, 0, -1}, "RC", "BACK"},    {{0, 1, 0}, "RC", nullptr},  // straight above: no side
         {{0, 0, 1}, "Untagged", nullptr},
     };
     for (const auto& c : cases) {

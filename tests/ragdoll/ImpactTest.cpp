@@ -130,7 +130,8 @@ TEST(RagdollHelprSupport, FeedbackDependsOnWhoseRunnerIsStruck) {
         {true, true, false, 2, true, 0.5f, false},     // both flags: both groups
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "player " << c.isPlayer << " last " << c.isLastPlayer << " arg " << c.isPlayerArg);
+        SCOPED_TRACE(testing::Message() << "player " << c.isPlayer << " last " << c.isLastPlayer << " arg "
+                                        << c.isPlayerArg);
         Struck s;
         auto& gm = s.w.addRaceController();
         s.helper->isPlayer = c.isPlayer;

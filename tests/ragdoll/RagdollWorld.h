@@ -32,7 +32,9 @@ public:
     /// Runs frames of dt until the game clock has advanced by seconds.
     void run(double seconds, double dt = 0.02) const;
 
-    static game::RagdollHelper& helper(eng::GameObject& runner) { return runner.requireComponent<game::RagdollHelper>(); }
+    static game::RagdollHelper& helper(eng::GameObject& runner) {
+        return runner.requireComponent<game::RagdollHelper>();
+    }
     static eng::Animator& animator(eng::GameObject& runner) { return runner.requireComponent<eng::Animator>(); }
     /// The runner's hips bone object.
     static eng::GameObject& hips(eng::GameObject& runner) {

@@ -23,7 +23,8 @@ float lowestPoint(const eng::Collider& c) {
     float low = 1e9f;
     if (auto* box = dynamic_cast<const eng::BoxCollider*>(&c)) {
         for (int i = 0; i < 8; ++i) {
-            eng::Vec3 corner = box->center + 0.5f * box->size * eng::Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+            eng::Vec3 corner =
+                box->center + 0.5f * box->size * eng::Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
             low = std::min(low, t.transformPoint(corner).y);
         }
     } else if (auto* cap = dynamic_cast<const eng::CapsuleCollider*>(&c)) {
@@ -112,8 +113,9 @@ TEST(ImpactScene, ShowsAHitAThrowALandingAndAGetUp) {
         highest = std::max(highest, RagdollWorld::hips(runner).transform().position().y);
         effect = effect || w.engine().find("GetUpEffect3");
     }
-    EXPECT_EQ(seen, (std::set<RagdollState>{RagdollState::animated, RagdollState::ragdolled, RagdollState::blendToAnim}));
-    EXPECT_GT(highest, 1.0f);  // thrown well above its standing hips
+    EXPECT_EQ(seen,
+              (std::set<RagdollState>{RagdollState::animated, RagdollState::ragdolled, RagdollState::blendToAnim}));
+    EXPECT_GT(highest, 1.0f);   // thrown well above its standing hips
     EXPECT_GT(lowest, -0.02f);  // no part sinks through the road
     EXPECT_TRUE(effect);
     EXPECT_EQ(h.state, RagdollState::animated);

@@ -51,7 +51,8 @@ TEST(MakeCharacterBack, ALandedRunnerGetsItsEffectAndStandsUpOnceAllowed) {
         const double hitAt = w.engine().time().time();
         while (h.state == RagdollState::ragdolled && w.engine().time().time() < hitAt + 3) w.engine().frame(0.01);
         int copies = 0;
-        for (int i = 0; i < 4; ++i) copies += static_cast<int>(named(w.engine(), "GetUpEffect" + std::to_string(i)).size());
+        for (int i = 0; i < 4; ++i)
+            copies += static_cast<int>(named(w.engine(), "GetUpEffect" + std::to_string(i)).size());
         if (!c.effect) {
             EXPECT_EQ(h.state, RagdollState::ragdolled);
             EXPECT_EQ(copies, 0);
@@ -66,7 +67,8 @@ TEST(MakeCharacterBack, ALandedRunnerGetsItsEffectAndStandsUpOnceAllowed) {
         EXPECT_EQ(copies, static_cast<int>(mine.size()));
         for (const auto* m : mine) {
             const Vec3 p = m->transform().position();
-            EXPECT_TRUE(std::abs(p.x) < 2 && std::abs(p.z) < 2 && p.y < 0.4f) << "not on the zone: " << p.x << " " << p.y << " " << p.z;
+            EXPECT_TRUE(std::abs(p.x) < 2 && std::abs(p.z) < 2 && p.y < 0.4f)
+                << "not on the zone: " << p.x << " " << p.y << " " << p.z;
         }
         // The copy made as the runner got up lasts 2 s; the earlier ones go before it.
         w.run(1.9);
@@ -90,7 +92,8 @@ TEST(MakeCharacterBack, ARunnerWhoseShinsLieOnTheZoneGetsUp) {
     auto& h = RagdollWorld::helper(runner);
     h.isPlayer = true;
     // A small throw straight up: the runner leaves the zone and comes down after getting up is allowed.
-    RagdollWorld::hips(runner).requireComponent<game::RagdollHelprSupport>().MakeItRagdoll({0, 0, 0}, {0, 1, 0}, 1.0f, false, true);
+    RagdollWorld::hips(runner).requireComponent<game::RagdollHelprSupport>().MakeItRagdoll({0, 0, 0}, {0, 1, 0}, 1.0f,
+                                                                                           false, true);
     const double hitAt = w.engine().time().time();
     while (h.state == RagdollState::ragdolled && w.engine().time().time() < hitAt + 3) w.engine().frame(0.01);
     EXPECT_EQ(h.state, RagdollState::blendToAnim) << "never got up";

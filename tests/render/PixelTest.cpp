@@ -75,7 +75,8 @@ TEST(RenderPixels, ProjectorDarkensTheSceneDepthInsideItsBox) {
     auto& box = s.engine->find("Projector")->transform();
     auto* mr = s.engine->find("Projector")->getComponent<eng::MeshRenderer>();
     // The unit box in its own units, as a projector component hands it over.
-    mr->sharedMaterial().setMatrix("_WorldToProjector", eng::math::ortho(-0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f) * box.worldToLocalMatrix());
+    mr->sharedMaterial().setMatrix("_WorldToProjector",
+                                   eng::math::ortho(-0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f) * box.worldToLocalMatrix());
     auto img = s.frame();
     auto [cx, cy] = pixelOf(*s.engine, img, {0, 0, 0});
     auto [ox, oy] = pixelOf(*s.engine, img, {1.6f, 0, 0});

@@ -41,11 +41,12 @@ inline bool near(const eng::Color& c, float r, float g, float b, float tolerance
     return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
 }
 
-inline testing::AssertionResult colorIs(const eng::RgbaImage& img, int x, int y, float r, float g, float b, float tol = 0.03f) {
+inline testing::AssertionResult colorIs(const eng::RgbaImage& img, int x, int y, float r, float g, float b,
+                                        float tol = 0.03f) {
     eng::Color c = img.at(x, y);
     if (near(c, r, g, b, tol)) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << c.r << ", " << c.g << ", " << c.b << "), expected ("
-                                       << r << ", " << g << ", " << b << ")";
+    return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << c.r << ", " << c.g << ", " << c.b
+                                       << "), expected (" << r << ", " << g << ", " << b << ")";
 }
 
 }  // namespace test

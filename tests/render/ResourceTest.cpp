@@ -41,8 +41,8 @@ struct LiveObjects {
 };
 
 std::ostream& operator<<(std::ostream& o, const LiveObjects& n) {
-    return o << n.buffers << " buffers, " << n.textures << " textures, " << n.vertexArrays << " vertex arrays, " << n.framebuffers
-             << " framebuffers";
+    return o << n.buffers << " buffers, " << n.textures << " textures, " << n.vertexArrays << " vertex arrays, "
+             << n.framebuffers << " framebuffers";
 }
 
 TEST(RenderResources, ObjectsComingAndGoingLeakNoGlObjects) {

@@ -6,9 +6,9 @@
 
 #include "platform/anim/Animator.h"
 #include "race/GameManager.h"
+#include "race/RaceTestSupport.h"
 #include "ragdoll/RagdollHelper.h"
 #include "runners/AIPlayer.h"
-#include "race/RaceTestSupport.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/anim/Animator.h"
+#include "race/RaceTestSupport.h"
 #include "ragdoll/RagdollHelper.h"
 #include "runners/Player.h"
-#include "race/RaceTestSupport.h"
 
 namespace {
 
@@ -34,15 +34,13 @@ struct PlayerRunner : ::testing::Test {
     eng::Transform& child() { return root().child(0); }
 };
 
-TEST_F(PlayerRunner, EnablingPlacesTheRunnerOnItsStartPoint) {
-    EXPECT_EQ(root().position(), eng::Vec3(1.5f, 0, 2));
-}
+TEST_F(PlayerRunner, EnablingPlacesTheRunnerOnItsStartPoint) { EXPECT_EQ(root().position(), eng::Vec3(1.5f, 0, 2)); }
 
 TEST_F(PlayerRunner, StepsSidewaysAndFacesTheWayItSteps) {
     test::Stick stick(*engine);
     struct Case {
         float h;
-        float dx;       // expected step per frame
+        float dx;  // expected step per frame
         bool running;
         eng::Vec3 facing;
     } cases[] = {

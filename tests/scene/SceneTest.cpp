@@ -42,7 +42,7 @@ TEST(Copy, SceneObjectCopyKeepsOutsideReferences) {
     auto& c = copy.requireComponent<Probe>();
     auto& inner = copy.transform().child(0).gameObject().requireComponent<Probe>();
     EXPECT_EQ(c.link.tryGet(), &probe(*e, "world").gameObject());  // outside: kept
-    EXPECT_EQ(c.linkTransform.tryGet(), &inner.transform());         // inside: remapped
+    EXPECT_EQ(c.linkTransform.tryGet(), &inner.transform());       // inside: remapped
     EXPECT_EQ(c.linkProbe.tryGet(), &inner);
     EXPECT_EQ(inner.link.tryGet(), &copy);
     EXPECT_NE(&inner, &probe(*e, "inner"));
@@ -56,16 +56,20 @@ TEST(SceneFiles, BadFilesAreReportedAndLeaveTheRunningSceneUntouched) {
     } rows[] = {
         {"core_bad_field.json", "core_bad_field.json: object 'a' component 'Probe' field 'nosuch': unknown field"},
         {"core_bad_type.json",
-         "core_bad_type.json: object 'a' component 'Probe' field 'ticks': wrong type: expected true or false, got a string"},
+         "core_bad_type.json: object 'a' component 'Probe' field 'ticks': wrong type: expected true or false, got a "
+         "string"},
         {"core_bad_reference.json",
          "core_bad_reference.json: object 'a' component 'Probe' field 'link': dangling reference '#ghost'"},
         {"core_bad_range.json",
-         "core_bad_range.json: object 'a' component 'Probe' field 'pings': number 3000000000 outside the range of the field"},
+         "core_bad_range.json: object 'a' component 'Probe' field 'pings': number 3000000000 outside the range of the "
+         "field"},
         {"core_bad_parent.json", "core_bad_parent.json: object 'a' field 'parent': dangling reference 'ghost'"},
         {"core_bad_template.json",
-         "core_bad_template.json: object 'a' component 'Probe' field 'link': missing template 'core_no_such_template.json'"},
+         "core_bad_template.json: object 'a' component 'Probe' field 'link': missing template "
+         "'core_no_such_template.json'"},
         {"core_bad_duplicate.json", "core_bad_duplicate.json: object 'a': duplicate id 'a'"},
-        {"core_bad_component.json", "core_bad_component.json: object 'a' component 'Nope': unknown component type 'Nope'"},
+        {"core_bad_component.json",
+         "core_bad_component.json: object 'a' component 'Nope': unknown component type 'Nope'"},
         {"core_bad_json.json", "core_bad_json.json: malformed JSON: parse error at line 3, column 18"},
         {"core_missing.json", "core_missing.json: file not found"},
     };

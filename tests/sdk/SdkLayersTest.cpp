@@ -66,8 +66,16 @@ TEST_F(SdkLayers, SocialInitialisationEndsOneFrameLaterFromTheSettings) {
         const char* appId;
     };
     const Case cases[] = {
-        {"content default", {{"sdk", {{"SocialAppId", "from-scene"}, {"SocialClientToken", "tok-SECRET"}}}}, nullptr, true, "from-scene"},
-        {"the store overrides the content", {{"sdk", {{"SocialAppId", "from-scene"}}}}, "from-store", true, "from-store"},
+        {"content default",
+         {{"sdk", {{"SocialAppId", "from-scene"}, {"SocialClientToken", "tok-SECRET"}}}},
+         nullptr,
+         true,
+         "from-scene"},
+        {"the store overrides the content",
+         {{"sdk", {{"SocialAppId", "from-scene"}}}},
+         "from-store",
+         true,
+         "from-store"},
         {"store only", json(), "from-store", true, "from-store"},
         {"nothing configured", json(), nullptr, false, ""},
     };

@@ -65,8 +65,8 @@ TEST_F(Haptics, FirstVibrationCreatesThePluginThenEachVibrationIsOneCall) {
 
     HapticFeedback::Vibrate(UIFeedbackType::ImpactMedium);
     HapticFeedback::Vibrate(UIFeedbackType::ImpactHeavy);
-    EXPECT_EQ(pluginCalls(), (Calls{"getInstance", "SetContext(DesktopActivity)", "Vibrate(30,210)",
-                                    "Vibrate(30,210)", "Vibrate(50,255)"}));
+    EXPECT_EQ(pluginCalls(), (Calls{"getInstance", "SetContext(DesktopActivity)", "Vibrate(30,210)", "Vibrate(30,210)",
+                                    "Vibrate(50,255)"}));
     EXPECT_EQ(capture->count("Plugin class created"), 1);
     EXPECT_EQ(capture->lines().size(), 1u);
 }
@@ -77,9 +77,12 @@ TEST_F(Haptics, EachKindGivesItsVibrationOrNoJavaCallAtAll) {
         const char* vibration;  // nullptr: no vibration
     };
     const Case cases[] = {
-        {UIFeedbackType::Selection, nullptr},           {UIFeedbackType::ImpactLight, "Vibrate(30,160)"},
-        {UIFeedbackType::ImpactMedium, "Vibrate(30,210)"}, {UIFeedbackType::ImpactHeavy, "Vibrate(50,255)"},
-        {UIFeedbackType::Success, nullptr},             {UIFeedbackType::Warning, nullptr},
+        {UIFeedbackType::Selection, nullptr},
+        {UIFeedbackType::ImpactLight, "Vibrate(30,160)"},
+        {UIFeedbackType::ImpactMedium, "Vibrate(30,210)"},
+        {UIFeedbackType::ImpactHeavy, "Vibrate(50,255)"},
+        {UIFeedbackType::Success, nullptr},
+        {UIFeedbackType::Warning, nullptr},
         {UIFeedbackType::Error, nullptr},
     };
     for (const Case& c : cases) {
@@ -117,7 +120,8 @@ TEST_F(Haptics, TheSwitchDecidesWhetherAnythingVibrates) {
     // Off and on again: a new vibrator, but the kept Java handles are reused.
     HapticFeedback::SetVibrationOn(true);
     HapticFeedback::Vibrate(UIFeedbackType::ImpactHeavy);
-    EXPECT_EQ(pluginCalls(), (Calls{"getInstance", "SetContext(DesktopActivity)", "Vibrate(30,160)", "Vibrate(50,255)"}));
+    EXPECT_EQ(pluginCalls(),
+              (Calls{"getInstance", "SetContext(DesktopActivity)", "Vibrate(30,160)", "Vibrate(50,255)"}));
     EXPECT_EQ(capture->count("Plugin class created"), 1);
 }
 

@@ -9,8 +9,8 @@
 #include "platform/sdk/SocialSdk.h"
 #include "platform/store/StoreModule.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Text.h"  // InputField.h needs Text complete
 #include "platform/ui/InputField.h"
+#include "platform/ui/Text.h"  // InputField.h needs Text complete
 #include "platform/ui/UiTypes.h"
 #include "services/HapticFeedback.h"
 #include "services/ServiceTypes.h"

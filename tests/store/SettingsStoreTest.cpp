@@ -80,7 +80,8 @@ TEST_F(StoreDir, ValuesRoundTripExactlyAcrossReopen) {
         {"", "empty key"},
     };
     const std::pair<const char*, int> ints[] = {{"min", INT_MIN}, {"max", INT_MAX}, {"neg", -1}, {"zero", 0}};
-    const std::pair<const char*, float> floats[] = {{"tenth", 0.1f}, {"tiny", FLT_MIN}, {"huge", -FLT_MAX}, {"denorm", 1e-45f}};
+    const std::pair<const char*, float> floats[] = {
+        {"tenth", 0.1f}, {"tiny", FLT_MIN}, {"huge", -FLT_MAX}, {"denorm", 1e-45f}};
     {
         auto s = open();
         for (auto& [k, v] : texts) s->setString(k, v);
@@ -152,12 +153,25 @@ TEST_F(StoreDir, UnreadableFileIsMovedAsideAndAFreshStoreIsUsed) {
         const char* reason;
     };
     const Case cases[] = {
-        {"garbage", [&] { fs::create_directories(dir), writeBytes(file, std::string(5000, '\x5a')); }, "not a database"},
-        {"truncated header", [&] { std::string b = validStore(); writeBytes(file, b.substr(0, 60)); }, ""},
-        {"truncated pages", [&] { std::string b = validStore(); writeBytes(file, b.substr(0, b.size() / 2)); }, ""},
+        {"garbage", [&] { fs::create_directories(dir), writeBytes(file, std::string(5000, '\x5a')); },
+         "not a database"},
+        {"truncated header",
+         [&] {
+             std::string b = validStore();
+             writeBytes(file, b.substr(0, 60));
+         },
+         ""},
+        {"truncated pages",
+         [&] {
+             std::string b = validStore();
+             writeBytes(file, b.substr(0, b.size() / 2));
+         },
+         ""},
         {"other program", [&] { foreign("CREATE TABLE scores(name, points)"); }, "another program"},
         {"wrong schema",
-         [&] { foreign("CREATE TABLE settings(key, value); PRAGMA application_id = 1380140371; PRAGMA user_version = 1;"); },
+         [&] {
+             foreign("CREATE TABLE settings(key, value); PRAGMA application_id = 1380140371; PRAGMA user_version = 1;");
+         },
          "wrong schema"},
     };
     for (const auto& c : cases) {
@@ -190,7 +204,8 @@ TEST_F(StoreDir, FileLockedByAnotherWriterIsLeftAloneAndTheRunUsesMemory) {
     open()->setInt("PlayerLevel", 5);
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE settings SET value = 6;", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE settings SET value = 6;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
 
     capture.clear();
     auto s = open(50);

@@ -184,9 +184,13 @@ TEST(Time, ClockNeverRunsBackwards) {
         float scale;
         double dt;
         int64_t advanceUs;
-    } rows[] = {{1, 0.02, 20000},  {-1, 0.02, 0},  {std::numeric_limits<float>::quiet_NaN(), 0.02, 0},
-                {1, -0.5, 0},      {1, std::numeric_limits<double>::quiet_NaN(), 0},
-                {1e30f, 0.02, 100000}, {1, 5.0, 100000}};  // clamped to 0.1 s a frame
+    } rows[] = {{1, 0.02, 20000},
+                {-1, 0.02, 0},
+                {std::numeric_limits<float>::quiet_NaN(), 0.02, 0},
+                {1, -0.5, 0},
+                {1, std::numeric_limits<double>::quiet_NaN(), 0},
+                {1e30f, 0.02, 100000},
+                {1, 5.0, 100000}};  // clamped to 0.1 s a frame
     for (const auto& r : rows) {
         e->time().setTimeScale(r.scale);
         int64_t before = e->time().nowUs();

@@ -20,7 +20,9 @@ protected:
         TrafficTest::SetUp();
         engine->types().add<TriggerProbe>("TriggerProbe");
     }
-    game::DontGoThroughThings& guard(const std::string& name) { return *object(name).getComponent<game::DontGoThroughThings>(); }
+    game::DontGoThroughThings& guard(const std::string& name) {
+        return *object(name).getComponent<game::DontGoThroughThings>();
+    }
     /// Moves the body's object by dx along x and runs one physics tick.
     void moveAndTick(const std::string& name, float dx) {
         object(name).transform().translate({dx, 0, 0});

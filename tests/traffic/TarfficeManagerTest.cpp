@@ -36,7 +36,7 @@ TEST_F(SpawnerTest, SetPathTakesTheRoundsLanesInChildOrder) {
     };
     const Case cases[] = {
         {2, 3, {"R3L0", "R3L1", "R3L2", "R3L3"}, {"R3L4", "R3L5", "R3L6", "R3L7"}},
-        {7, 0, {"D0", "D1", "D2", "D3"}, {"E0", "E1", "E2", "E3"}},          // no such environment
+        {7, 0, {"D0", "D1", "D2", "D3"}, {"E0", "E1", "E2", "E3"}},              // no such environment
         {0, 0, {"R6L0", "R6L1", "R6L2", "R6L3"}, {"R6L4", "R6L5", "E2", "E3"}},  // six lanes only
     };
     for (const auto& c : cases) {

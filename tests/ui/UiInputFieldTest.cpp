@@ -1,8 +1,8 @@
 // The text field: focus by pointer, typing through text events, and the callback on focus loss.
+#include "UiScene.h"
 #include "platform/input/Input.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
-#include "UiScene.h"
 
 using eng::Key;
 using eng::Vec2;
@@ -35,7 +35,8 @@ TEST(UiInputField, TypingAndLeavingCallsBackWithTheText) {
         s.frame();
         ASSERT_TRUE(field.focused()) << c.what;
         for (const auto& t : c.typed) s.input->injectText(t);
-        for (int i = 0; i < c.backspaces; ++i) s.input->injectKeyDown(Key::Backspace), s.input->injectKeyUp(Key::Backspace);
+        for (int i = 0; i < c.backspaces; ++i)
+            s.input->injectKeyDown(Key::Backspace), s.input->injectKeyUp(Key::Backspace);
         s.frame();
         EXPECT_EQ(field.text, c.text) << c.what;
         EXPECT_TRUE(s.calls().empty()) << c.what;

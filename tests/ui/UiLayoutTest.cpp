@@ -1,12 +1,12 @@
 // Rect layout, canvas scaling, hit testing and the draw list the renderer reads.
 #include <cmath>
 
+#include "UiScene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/UiDrawList.h"
 #include "platform/ui/UiRect.h"
-#include "UiScene.h"
 
 using eng::CanvasRect;
 using eng::Vec2;
@@ -71,14 +71,11 @@ TEST(UiLayout, PointerHitsTheTopmostTarget) {
         const char* expected;  // nullptr: nothing
     };
     const Case cases[] = {
-        {{300, 320}, "Ok"},        // the label over it lets the pointer through
-        {{440, 320}, "Cover"},     // a later sibling lies on top of the button
-        {{510, 320}, "Cover"},
-        {{100, 100}, "Panel"},
-        {{360, 660}, nullptr},     // between the panel and the field
-        {{360, 740}, "NameField"},
-        {{180, 1080}, "Stick"},    // the ring is no target; the joystick zone is
-        {{0, 880}, "Stick"},       // edges belong to the element
+        {{300, 320}, "Ok"},     // the label over it lets the pointer through
+        {{440, 320}, "Cover"},  // a later sibling lies on top of the button
+        {{510, 320}, "Cover"},     {{100, 100}, "Panel"},  {{360, 660}, nullptr},  // between the panel and the field
+        {{360, 740}, "NameField"}, {{180, 1080}, "Stick"},  // the ring is no target; the joystick zone is
+        {{0, 880}, "Stick"},                                // edges belong to the element
         {{721, 900}, nullptr},
     };
     for (const auto& c : cases) {

@@ -1,11 +1,11 @@
 // Buttons and joysticks driven by synthetic pointer and touch events through the Input subsystem.
 #include <cmath>
 
+#include "UiScene.h"
 #include "platform/core/Log.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/UiRect.h"
-#include "UiScene.h"
 
 using eng::TouchPhase;
 using eng::Vec2;
@@ -81,12 +81,9 @@ TEST(UiJoystick, AxesFollowTheDragClampedToTheUnitCircle) {
         float h, v;
     };
     const Case cases[] = {
-        {"half right", {50, 0}, 0.5f, 0},
-        {"full up", {0, -100}, 0, 1},
-        {"far down", {0, 250}, 0, -1},
-        {"diagonal inside", {30, -40}, 0.3f, 0.4f},
-        {"diagonal far out", {300, 300}, d, -d},
-        {"out of the zone to the left", {-400, 0}, -1, 0},
+        {"half right", {50, 0}, 0.5f, 0},        {"full up", {0, -100}, 0, 1},
+        {"far down", {0, 250}, 0, -1},           {"diagonal inside", {30, -40}, 0.3f, 0.4f},
+        {"diagonal far out", {300, 300}, d, -d}, {"out of the zone to the left", {-400, 0}, -1, 0},
     };
     for (const auto& c : cases) {
         uitest::UiScene s;

@@ -20,9 +20,7 @@ void Animation::onAnimate(Engine& engine) {
 }
 
 void Animation::onComponentRemoved(Component& component) {
-    std::erase_if(animators_, [&](const Ref<Animator>& r) {
-        return r.raw() == &component || !r.alive();
-    });
+    std::erase_if(animators_, [&](const Ref<Animator>& r) { return r.raw() == &component || !r.alive(); });
 }
 
 }  // namespace eng

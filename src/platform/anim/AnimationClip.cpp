@@ -49,7 +49,8 @@ AnimationClip AnimationClip::parse(const nlohmann::json& doc, const std::string&
             if (!keys.is_array()) throw fail(it.key() + "." + name + " must be a list of keys");
             float last = -1;
             for (const auto& k : keys) {
-                if (!k.is_array() || k.size() != 4 || !std::all_of(k.begin(), k.end(), [](const auto& x) { return x.is_number(); }))
+                if (!k.is_array() || k.size() != 4 ||
+                    !std::all_of(k.begin(), k.end(), [](const auto& x) { return x.is_number(); }))
                     throw fail(it.key() + "." + name + ": a key is [time, x, y, z]");
                 float t = k[0].get<float>();
                 if (t < 0 || t > clip.length_ || t <= last)

@@ -4,10 +4,9 @@ namespace eng {
 
 namespace {
 constexpr std::array<std::string_view, kHumanBoneCount> kNames = {
-    "Hips",          "Spine",         "Chest",        "Neck",          "Head",
-    "LeftUpperArm",  "LeftLowerArm",  "LeftHand",     "RightUpperArm", "RightLowerArm",
-    "RightHand",     "LeftUpperLeg",  "LeftLowerLeg", "LeftFoot",      "LeftToes",
-    "RightUpperLeg", "RightLowerLeg", "RightFoot",    "RightToes"};
+    "Hips",     "Spine",         "Chest",         "Neck",      "Head",         "LeftUpperArm", "LeftLowerArm",
+    "LeftHand", "RightUpperArm", "RightLowerArm", "RightHand", "LeftUpperLeg", "LeftLowerLeg", "LeftFoot",
+    "LeftToes", "RightUpperLeg", "RightLowerLeg", "RightFoot", "RightToes"};
 }
 
 std::string_view humanBoneName(HumanBone bone) {
@@ -38,8 +37,7 @@ void FieldTraits<HumanBoneMap>::read(const Json& j, HumanBoneMap& v, LoadContext
 }
 
 void FieldTraits<HumanBoneMap>::copy(const HumanBoneMap& s, HumanBoneMap& d, const CopyContext& ctx) {
-    for (size_t i = 0; i < s.bones.size(); ++i)
-        FieldTraits<Ref<Transform>>::copy(s.bones[i], d.bones[i], ctx);
+    for (size_t i = 0; i < s.bones.size(); ++i) FieldTraits<Ref<Transform>>::copy(s.bones[i], d.bones[i], ctx);
 }
 
 }  // namespace eng

@@ -6,10 +6,10 @@
 // same with a sound device and with the silent driver, so runs repeat exactly.
 #include <vector>
 
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Asset.h"
 #include "platform/core/Component.h"
 #include "platform/reflect/TypeRegistry.h"
-#include "platform/audio/AudioClip.h"
 
 namespace eng {
 

@@ -37,7 +37,9 @@ void Component::stopAllSequences() { engine().scheduler().stopSequences(*this); 
 void Component::invokeRepeating(std::string_view method, double delay, double period) {
     engine().scheduler().schedule(*this, method, delay, period);
 }
-void Component::invoke(std::string_view method, double delay) { engine().scheduler().schedule(*this, method, delay, -1); }
+void Component::invoke(std::string_view method, double delay) {
+    engine().scheduler().schedule(*this, method, delay, -1);
+}
 void Component::cancelInvoke(std::string_view method) { engine().scheduler().cancel(*this, method); }
 void Component::cancelInvoke() { engine().scheduler().cancelAll(*this); }
 bool Component::isInvoking(std::string_view method) const { return engine().scheduler().isScheduled(*this, method); }

@@ -273,7 +273,8 @@ GameObject& Engine::instantiate(const GameObject& original, const Vec3* position
         made.push_back(o);
         for (const auto& c : src.components_) {
             if (!c->type_) {
-                log_.error("cannot copy component " + c->typeName() + " of '" + src.name_ + "': its class is not registered");
+                log_.error("cannot copy component " + c->typeName() + " of '" + src.name_ +
+                           "': its class is not registered");
                 continue;
             }
             auto n = makeComponent(*c->type_);

@@ -98,8 +98,8 @@ public:
     /// Copies an object (a template or a scene object) with its hierarchy and field values into the
     /// scene. References inside the copied hierarchy point to the copy; others stay. Creation and
     /// onEnable run inside this call.
-    GameObject& instantiate(const GameObject& original, const Vec3* position = nullptr,
-                            const Quat* rotation = nullptr, Transform* parent = nullptr);
+    GameObject& instantiate(const GameObject& original, const Vec3* position = nullptr, const Quat* rotation = nullptr,
+                            Transform* parent = nullptr);
     GameObject& instantiate(const GameObject& original, const Vec3& position, const Quat& rotation) {
         return instantiate(original, &position, &rotation, nullptr);
     }

@@ -8,7 +8,8 @@
 
 namespace eng {
 
-GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), transform_(*this), name_(std::move(name)) {}
+GameObject::GameObject(Engine& engine, std::string name)
+    : engine_(&engine), transform_(*this), name_(std::move(name)) {}
 
 GameObject::~GameObject() {
     // Children are owned by the engine's list, not by their parent; just unlink.

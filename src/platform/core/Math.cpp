@@ -63,9 +63,7 @@ Vec3 moveTowards(const Vec3& current, const Vec3& target, float maxDelta) {
 
 Quat angleAxis(float degrees, const Vec3& axis) { return glm::angleAxis(degrees * kDeg2Rad, glm::normalize(axis)); }
 
-Quat euler(const Vec3& d) {
-    return angleAxis(d.y, kUp) * angleAxis(d.x, kRight) * angleAxis(d.z, kForward);
-}
+Quat euler(const Vec3& d) { return angleAxis(d.y, kUp) * angleAxis(d.x, kRight) * angleAxis(d.z, kForward); }
 
 static float wrap360(float deg) {
     float r = std::fmod(deg, 360.0f);

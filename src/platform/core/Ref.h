@@ -35,7 +35,8 @@ public:
     Ref(std::nullptr_t) {}
     Ref(T* p) : raw_(p) {
         if (p) {
-            if constexpr (std::is_base_of_v<Component, T>) weak_ = std::static_pointer_cast<T>(refWeak(static_cast<Component*>(p)).lock());
+            if constexpr (std::is_base_of_v<Component, T>)
+                weak_ = std::static_pointer_cast<T>(refWeak(static_cast<Component*>(p)).lock());
             else weak_ = refWeak(p);
         }
     }

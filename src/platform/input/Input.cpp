@@ -70,7 +70,8 @@ void Input::beginFrame() {
     pressedOnUi_ = false;
     pressed_.clear();
     typed_.clear();
-    std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(touches_,
+                  [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
     for (Touch& t : touches_) t.phase = TouchPhase::Stationary;
 }
 
@@ -96,7 +97,8 @@ void Input::pollSdl() {
                 if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) queue_.push_back(FocusEv{true, true});
                 else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) queue_.push_back(FocusEv{false, true});
                 else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                    queue_.push_back(ResizeEv{{static_cast<float>(ev.window.data1), static_cast<float>(ev.window.data2)}});
+                    queue_.push_back(
+                        ResizeEv{{static_cast<float>(ev.window.data1), static_cast<float>(ev.window.data2)}});
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
@@ -107,7 +109,8 @@ void Input::pollSdl() {
                 break;
             case SDL_MOUSEMOTION:
                 if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
-                queue_.push_back(PointerEv{PointerEv::Move, {static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)}});
+                queue_.push_back(
+                    PointerEv{PointerEv::Move, {static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)}});
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
@@ -118,7 +121,9 @@ void Input::pollSdl() {
                 const int64_t finger = static_cast<int64_t>(ev.tfinger.fingerId);
                 if (ev.type == SDL_FINGERDOWN) {
                     int id = 0;
-                    while (std::any_of(fingerIds_.begin(), fingerIds_.end(), [&](const auto& p) { return p.second == id; })) ++id;
+                    while (std::any_of(fingerIds_.begin(), fingerIds_.end(),
+                                       [&](const auto& p) { return p.second == id; }))
+                        ++id;
                     fingerIds_[finger] = id;
                     queue_.push_back(TouchEv{id, TouchPhase::Began, pos});
                 } else if (auto it = fingerIds_.find(finger); it != fingerIds_.end()) {

@@ -34,8 +34,10 @@ enum class Key : int32_t {
     Return = 13,
     Escape = 27,
     Space = ' ',
+    // clang-format off
     A = 'a', B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
     Left = 0x1000, Right, Up, Down
+    // clang-format on
 };
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
@@ -99,13 +101,32 @@ public:
     void onInput(Engine& engine) override;
 
 private:
-    struct PointerEv { enum Kind { Down, Move, Up } kind; Vec2 pos; };
-    struct TouchEv { int id; TouchPhase phase; Vec2 pos; };
-    struct KeyEv { Key key; bool down; };
-    struct TextEv { std::string text; };
-    struct FocusEv { bool gained; bool fromSdl; };
-    struct PauseEv { bool background; };
-    struct ResizeEv { Vec2 size; };
+    struct PointerEv {
+        enum Kind { Down, Move, Up } kind;
+        Vec2 pos;
+    };
+    struct TouchEv {
+        int id;
+        TouchPhase phase;
+        Vec2 pos;
+    };
+    struct KeyEv {
+        Key key;
+        bool down;
+    };
+    struct TextEv {
+        std::string text;
+    };
+    struct FocusEv {
+        bool gained;
+        bool fromSdl;
+    };
+    struct PauseEv {
+        bool background;
+    };
+    struct ResizeEv {
+        Vec2 size;
+    };
     struct QuitEv {};
     using Event = std::variant<PointerEv, TouchEv, KeyEv, TextEv, FocusEv, PauseEv, ResizeEv, QuitEv>;
 

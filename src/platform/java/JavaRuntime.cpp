@@ -189,9 +189,7 @@ bool JavaRuntime::start() {
     return true;
 }
 
-JavaObject JavaRuntime::activity() {
-    return JavaClass(kPlayerClass).getStaticObject("currentActivity");
-}
+JavaObject JavaRuntime::activity() { return JavaClass(kPlayerClass).getStaticObject("currentActivity"); }
 
 #endif
 

@@ -74,9 +74,7 @@ jint callIntMethod(JNIEnv* env, jobject target, const char* cls, const char* nam
     return env->ExceptionCheck() ? 0 : r;
 }
 
-std::string typeName(JNIEnv* env, jobject classObject) {
-    return className(env, static_cast<jclass>(classObject));
-}
+std::string typeName(JNIEnv* env, jobject classObject) { return className(env, static_cast<jclass>(classObject)); }
 
 // Whether a parameter of class `param` takes the argument.
 bool accepts(JNIEnv* env, jclass param, const JavaValue& arg) {
@@ -103,7 +101,8 @@ std::optional<Member> chooseMethod(JNIEnv* env, jclass cls, std::string_view nam
     for (jsize i = 0; i < n; ++i) {
         LocalFrame frame(env, 16);
         jobject m = env->GetObjectArrayElement(methods, i);
-        jstring mName = static_cast<jstring>(callObject(env, m, "java/lang/reflect/Method", "getName", "()Ljava/lang/String;"));
+        jstring mName =
+            static_cast<jstring>(callObject(env, m, "java/lang/reflect/Method", "getName", "()Ljava/lang/String;"));
         if (env->ExceptionCheck()) return std::nullopt;
         if (utf8(env, mName) != name) continue;
         const bool mStatic = (callIntMethod(env, m, "java/lang/reflect/Method", "getModifiers") & 0x8) != 0;
@@ -176,10 +175,8 @@ std::optional<std::string> takeException(JNIEnv* env) {
     LocalFrame frame(env, 8);
     std::string text = "unknown Java exception";
     jstring s = static_cast<jstring>(callObject(env, t, "java/lang/Throwable", "toString", "()Ljava/lang/String;"));
-    if (env->ExceptionCheck())
-        env->ExceptionClear();
-    else if (s)
-        text = utf8(env, s);
+    if (env->ExceptionCheck()) env->ExceptionClear();
+    else if (s) text = utf8(env, s);
     env->DeleteLocalRef(t);
     return text;
 }
@@ -230,12 +227,13 @@ std::shared_ptr<JniRef> findClass(JNIEnv* env, std::string_view dottedName, bool
     // A thread that native code started sees only the system classes; the app's classes come
     // from the activity's class loader.
     jobject activity = static_cast<jobject>(SDL_AndroidGetActivity());
-    jobject loader = activity ? callObject(env, activity, "android/content/Context", "getClassLoader",
-                                           "()Ljava/lang/ClassLoader;")
-                              : nullptr;
+    jobject loader =
+        activity ? callObject(env, activity, "android/content/Context", "getClassLoader", "()Ljava/lang/ClassLoader;")
+                 : nullptr;
     if (loader && !env->ExceptionCheck()) {
         jclass loaderClass = env->FindClass("java/lang/ClassLoader");
-        jmethodID load = loaderClass ? env->GetMethodID(loaderClass, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;") : nullptr;
+        jmethodID load =
+            loaderClass ? env->GetMethodID(loaderClass, "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;") : nullptr;
         jstring jname = env->NewStringUTF(name.c_str());
         if (load && jname) cls = env->CallObjectMethod(loader, load, jname);
     }
@@ -249,7 +247,8 @@ std::shared_ptr<JniRef> findClass(JNIEnv* env, std::string_view dottedName, bool
     if (!cls || e) {
         missingClasses().insert(name);
         if (!quiet)
-            JavaRuntime::instance().reportFailure("Java: class '" + name + "' not found (" + e.value_or("no class") + ")");
+            JavaRuntime::instance().reportFailure("Java: class '" + name + "' not found (" + e.value_or("no class") +
+                                                  ")");
         return nullptr;
     }
     return global(env, cls);
@@ -285,12 +284,9 @@ CallResult invoke(jobject target, bool isStatic, std::string_view name, std::ini
     size_t i = 0;
     for (const JavaValue& a : args) {
         jvalue& v = values[i++];
-        if (auto* n = std::get_if<int32_t>(&a.value()))
-            v.i = *n;
-        else if (auto* s = std::get_if<std::string>(&a.value()))
-            v.l = e->NewStringUTF(s->c_str());
-        else
-            v.l = std::get<JavaObject>(a.value()).valid() ? std::get<JavaObject>(a.value()).ref()->ref : nullptr;
+        if (auto* n = std::get_if<int32_t>(&a.value())) v.i = *n;
+        else if (auto* s = std::get_if<std::string>(&a.value())) v.l = e->NewStringUTF(s->c_str());
+        else v.l = std::get<JavaObject>(a.value()).valid() ? std::get<JavaObject>(a.value()).ref()->ref : nullptr;
     }
     const jvalue* argv = values.empty() ? nullptr : values.data();
     CallResult r;
@@ -341,7 +337,9 @@ CallResult readStatic(jclass cls, std::string_view name) {
     if (it == cache.end()) {
         jstring jname = e->NewStringUTF(std::string(name).c_str());
         jclass classClass = e->FindClass("java/lang/Class");
-        jmethodID getField = classClass ? e->GetMethodID(classClass, "getField", "(Ljava/lang/String;)Ljava/lang/reflect/Field;") : nullptr;
+        jmethodID getField =
+            classClass ? e->GetMethodID(classClass, "getField", "(Ljava/lang/String;)Ljava/lang/reflect/Field;")
+                       : nullptr;
         jobject field = (getField && jname) ? e->CallObjectMethod(cls, getField, jname) : nullptr;
         if (failed(e, "static field " + key) || !field) return {};
         const bool isStatic = (callIntMethod(e, field, "java/lang/reflect/Field", "getModifiers") & 0x8) != 0;

@@ -39,8 +39,7 @@ public:
     void onDisable() override;
 
     /// Builds the constraint between two simulated bodies; frames are in the bodies' own frames.
-    virtual std::unique_ptr<btTypedConstraint> makeConstraint(btRigidBody& a, btRigidBody* b,
-                                                              const btTransform& frameA,
+    virtual std::unique_ptr<btTypedConstraint> makeConstraint(btRigidBody& a, btRigidBody* b, const btTransform& frameA,
                                                               const btTransform& frameB) const = 0;
     /// Second basis axis of the joint frame (local), orthogonalised against axis.
     virtual Vec3 secondaryAxis() const { return {0, 1, 0}; }

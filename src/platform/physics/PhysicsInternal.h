@@ -105,7 +105,9 @@ struct PairKey {
     bool operator==(const PairKey&) const = default;
 };
 struct PairKeyHash {
-    size_t operator()(const PairKey& k) const noexcept { return std::hash<uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b); }
+    size_t operator()(const PairKey& k) const noexcept {
+        return std::hash<uint64_t>()(k.a * 0x9E3779B97F4A7C15ull ^ k.b);
+    }
 };
 
 /// Decides which collision objects may pair: the layer matrix, never two parts of one body, and
@@ -144,7 +146,7 @@ struct PhysicsWorld::Impl {
     std::unordered_set<PairKey, PairKeyHash> prevPairs, curPairs;
     struct Began {
         Ref<Collider> a, b;
-        Vec3 relVelB{0.0f};  // velocity of b minus velocity of a
+        Vec3 relVelB{0.0f};                // velocity of b minus velocity of a
         std::vector<ContactPoint> points;  // normals from b towards a
         bool trigger = false;
     };

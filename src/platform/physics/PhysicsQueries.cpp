@@ -37,8 +37,9 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         Collider* c = world.colliderOf(r.m_collisionObject, child);
         if (!accepts(c, mask, hitTriggers)) return m_closestHitFraction;
-        const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        const btVector3 n = normalInWorldSpace
+                                ? r.m_hitNormalLocal
+                                : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         m_collisionObject = r.m_collisionObject;
         if (collectAll) {
             hits.push_back({r.m_hitFraction, n, c});
@@ -59,7 +60,8 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
 };
 
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
-    OverlapCallback(const PhysicsWorld::Impl& w, LayerMask m, bool triggers) : world(w), mask(m), hitTriggers(triggers) {}
+    OverlapCallback(const PhysicsWorld::Impl& w, LayerMask m, bool triggers)
+        : world(w), mask(m), hitTriggers(triggers) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask.bits) != 0;
@@ -123,7 +125,8 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
     const btVector3 from = toBt(origin);
     const float length = impl_->rayLength(from, maxDistance);
     if (length <= 0) return std::nullopt;
-    const bool hitTriggers = triggers == QueryTriggers::UseGlobal ? queriesHitTriggers : triggers == QueryTriggers::Collide;
+    const bool hitTriggers =
+        triggers == QueryTriggers::UseGlobal ? queriesHitTriggers : triggers == QueryTriggers::Collide;
     RayCallback cb(*impl_, mask, hitTriggers, false);
     impl_->world.rayTest(from, toBt(origin + dir * length), cb);
     if (cb.hits.empty()) return std::nullopt;
@@ -139,7 +142,8 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
     const btVector3 from = toBt(origin);
     const float length = impl_->rayLength(from, maxDistance);
     if (length <= 0) return out;
-    const bool hitTriggers = triggers == QueryTriggers::UseGlobal ? queriesHitTriggers : triggers == QueryTriggers::Collide;
+    const bool hitTriggers =
+        triggers == QueryTriggers::UseGlobal ? queriesHitTriggers : triggers == QueryTriggers::Collide;
     RayCallback cb(*impl_, mask, hitTriggers, true);
     impl_->world.rayTest(from, toBt(origin + dir * length), cb);
     std::stable_sort(cb.hits.begin(), cb.hits.end(),
@@ -154,7 +158,8 @@ std::vector<Ref<Collider>> PhysicsWorld::overlapSphere(const Vec3& center, float
     impl_->flush();
     std::vector<Ref<Collider>> out;
     if (!(radius >= 0)) return out;
-    const bool hitTriggers = triggers == QueryTriggers::UseGlobal ? queriesHitTriggers : triggers == QueryTriggers::Collide;
+    const bool hitTriggers =
+        triggers == QueryTriggers::UseGlobal ? queriesHitTriggers : triggers == QueryTriggers::Collide;
     btSphereShape sphere(std::max(radius, 1e-4f));
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);

@@ -46,7 +46,8 @@ Collider* PhysicsWorld::Impl::colliderOf(const btCollisionObject* o, int childIn
     if (!owner->body || !owner->body->state()) return nullptr;
     const auto& solids = owner->body->state()->solids;
     if (solids.size() == 1) return solids[0];
-    if (childIndex >= 0 && static_cast<size_t>(childIndex) < solids.size()) return solids[static_cast<size_t>(childIndex)];
+    if (childIndex >= 0 && static_cast<size_t>(childIndex) < solids.size())
+        return solids[static_cast<size_t>(childIndex)];
     return nullptr;
 }
 

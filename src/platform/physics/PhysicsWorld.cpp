@@ -46,7 +46,8 @@ float dampingFor(float drag) { return std::clamp(1.0f - std::exp(-std::max(drag,
 }  // namespace
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
-    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
         return false;
     auto* o0 = static_cast<const btCollisionObject*>(p0->m_clientObject);
     auto* o1 = static_cast<const btCollisionObject*>(p1->m_clientObject);
@@ -139,7 +140,9 @@ bool PhysicsWorld::getIgnoreLayerCollision(int a, int b) const {
     return (layerMatrix_[a] & (1u << b)) == 0;
 }
 
-uint32_t PhysicsWorld::layerCollisionMask(int layer) const { return layer >= 0 && layer < 32 ? layerMatrix_[layer] : 0; }
+uint32_t PhysicsWorld::layerCollisionMask(int layer) const {
+    return layer >= 0 && layer < 32 ? layerMatrix_[layer] : 0;
+}
 
 uint32_t PhysicsWorld::Impl::maskFor(uint32_t groupBits) const {
     uint32_t m = 0;
@@ -466,9 +469,10 @@ void PhysicsWorld::Impl::applyProperties(RigidBody& b, bool readd) {
                                  ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT));
             rb.setMassProps(m, inertia);
             const RigidbodyConstraints c = b.constraints;
-            rb.setLinearFactor(factorFor(c, RigidbodyConstraints::FreezePositionX, RigidbodyConstraints::FreezePositionY,
-                                         RigidbodyConstraints::FreezePositionZ));
-            rb.setAngularFactor(factorFor(c, RigidbodyConstraints::FreezeRotationX, RigidbodyConstraints::FreezeRotationY,
+            rb.setLinearFactor(factorFor(c, RigidbodyConstraints::FreezePositionX,
+                                         RigidbodyConstraints::FreezePositionY, RigidbodyConstraints::FreezePositionZ));
+            rb.setAngularFactor(factorFor(c, RigidbodyConstraints::FreezeRotationX,
+                                          RigidbodyConstraints::FreezeRotationY,
                                           RigidbodyConstraints::FreezeRotationZ));
             rb.setLinearVelocity(rb.getLinearVelocity() * rb.getLinearFactor());
             rb.setAngularVelocity(rb.getAngularVelocity() * rb.getAngularFactor());

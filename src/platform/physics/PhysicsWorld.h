@@ -47,8 +47,7 @@ public:
 
     // Queries
     /// Nearest hit along a ray of at most maxDistance (unlimited: physics::kInfinity).
-    std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction,
-                                      float maxDistance = physics::kInfinity,
+    std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance = physics::kInfinity,
                                       LayerMask mask = LayerMask::defaultQuery(),
                                       QueryTriggers triggers = QueryTriggers::UseGlobal);
     std::optional<RaycastHit> raycast(const Ray& ray, float maxDistance = physics::kInfinity,

@@ -43,7 +43,8 @@ struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_
             bool fits = j.is_number_unsigned()
                             ? j.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max())
                             : j.get<int64_t>() >= static_cast<int64_t>(std::numeric_limits<T>::min()) &&
-                                  (std::is_unsigned_v<T> || j.get<int64_t>() <= static_cast<int64_t>(std::numeric_limits<T>::max()));
+                                  (std::is_unsigned_v<T> ||
+                                   j.get<int64_t>() <= static_cast<int64_t>(std::numeric_limits<T>::max()));
             if (!fits) throw FieldError("number " + j.dump() + " outside the range of the field");
             v = j.get<T>();
         } else {

@@ -117,7 +117,7 @@ public:
         byType_[typeid(T)] = info.get();
         infos_.push_back(std::move(info));
         TypeBuilder<T> b(ref);
-        if constexpr (requires(TypeBuilder<T>& tb) { T::reflect(tb); }) T::reflect(b);
+        if constexpr (requires(TypeBuilder<T> & tb) { T::reflect(tb); }) T::reflect(b);
         return b;
     }
 
@@ -128,12 +128,18 @@ public:
     template <class T>
     static uint32_t hooksOf() {
         uint32_t h = 0;
-        if constexpr (!std::is_same_v<decltype(&T::onPhysicsTick), decltype(&Component::onPhysicsTick)>) h |= Component::kPhysicsTick;
-        if constexpr (!std::is_same_v<decltype(&T::onFrameTick), decltype(&Component::onFrameTick)>) h |= Component::kFrameTick;
-        if constexpr (!std::is_same_v<decltype(&T::onLateTick), decltype(&Component::onLateTick)>) h |= Component::kLateTick;
-        if constexpr (!std::is_same_v<decltype(&T::onTriggerEnter), decltype(&Component::onTriggerEnter)>) h |= Component::kTriggerEnter;
-        if constexpr (!std::is_same_v<decltype(&T::onContactBegin), decltype(&Component::onContactBegin)>) h |= Component::kContactBegin;
-        if constexpr (!std::is_same_v<decltype(&T::onAppPause), decltype(&Component::onAppPause)>) h |= Component::kAppPause;
+        if constexpr (!std::is_same_v<decltype(&T::onPhysicsTick), decltype(&Component::onPhysicsTick)>)
+            h |= Component::kPhysicsTick;
+        if constexpr (!std::is_same_v<decltype(&T::onFrameTick), decltype(&Component::onFrameTick)>)
+            h |= Component::kFrameTick;
+        if constexpr (!std::is_same_v<decltype(&T::onLateTick), decltype(&Component::onLateTick)>)
+            h |= Component::kLateTick;
+        if constexpr (!std::is_same_v<decltype(&T::onTriggerEnter), decltype(&Component::onTriggerEnter)>)
+            h |= Component::kTriggerEnter;
+        if constexpr (!std::is_same_v<decltype(&T::onContactBegin), decltype(&Component::onContactBegin)>)
+            h |= Component::kContactBegin;
+        if constexpr (!std::is_same_v<decltype(&T::onAppPause), decltype(&Component::onAppPause)>)
+            h |= Component::kAppPause;
         return h;
     }
     const std::vector<std::unique_ptr<TypeInfo>>& all() const { return infos_; }

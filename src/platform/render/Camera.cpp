@@ -49,7 +49,8 @@ Vec3 Camera::worldToScreenPoint(const Vec3& world) const {
     Vec4 clip = projectionMatrix() * eye;
     if (clip.w == 0) return {0, 0, -eye.z};
     Vec3 ndc = Vec3(clip) / clip.w;
-    return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(pixelWidth()), (ndc.y * 0.5f + 0.5f) * static_cast<float>(pixelHeight()), -eye.z};
+    return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(pixelWidth()),
+            (ndc.y * 0.5f + 0.5f) * static_cast<float>(pixelHeight()), -eye.z};
 }
 
 Camera* Camera::main(const Engine& engine) {

@@ -50,12 +50,13 @@ std::shared_ptr<Font> Font::fromFile(const std::string& path, float bakePixels) 
     stbtt_pack_context pc;
     if (!stbtt_PackBegin(&pc, f->atlas_.data(), f->atlasWidth_, f->atlasHeight_, 0, 2, nullptr))
         throw std::runtime_error("font '" + path + "': no atlas");
-    int ok = stbtt_PackFontRange(&pc, data.data(), 0, bakePixels, static_cast<int>(kFirst), static_cast<int>(packed.size()), packed.data());
+    int ok = stbtt_PackFontRange(&pc, data.data(), 0, bakePixels, static_cast<int>(kFirst),
+                                 static_cast<int>(packed.size()), packed.data());
     stbtt_PackEnd(&pc);
     if (!ok) throw std::runtime_error("font '" + path + "' does not fit its atlas");
     for (const auto& p : packed) {
-        f->glyphs_.push_back({static_cast<float>(p.x0), static_cast<float>(p.y0), static_cast<float>(p.x1), static_cast<float>(p.y1),
-                              p.xoff, p.yoff, p.xoff2, p.yoff2, p.xadvance});
+        f->glyphs_.push_back({static_cast<float>(p.x0), static_cast<float>(p.y0), static_cast<float>(p.x1),
+                              static_cast<float>(p.y1), p.xoff, p.yoff, p.xoff2, p.yoff2, p.xadvance});
     }
     return f;
 }

@@ -36,7 +36,7 @@ public:
 
 private:
     struct Glyph {
-        float x0, y0, x1, y1;      // atlas pixels
+        float x0, y0, x1, y1;  // atlas pixels
         float xoff, yoff, xoff2, yoff2;
         float advance;
     };

@@ -1,7 +1,7 @@
 #include "platform/render/GraphicsDevice.h"
 
-#include <SDL.h>
 #include <GLES3/gl3.h>
+#include <SDL.h>
 
 #include <algorithm>
 #include <cstdlib>

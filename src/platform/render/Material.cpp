@@ -57,7 +57,8 @@ std::shared_ptr<Material> Material::load(const std::string& contentPath, Engine&
     auto text = engine.assets().readText(contentPath);
     if (!text) throw std::runtime_error("material '" + contentPath + "' cannot be read");
     auto j = nlohmann::json::parse(*text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) throw std::runtime_error("material '" + contentPath + "' is not a JSON object");
+    if (j.is_discarded() || !j.is_object())
+        throw std::runtime_error("material '" + contentPath + "' is not a JSON object");
     auto m = std::make_shared<Material>();
     m->name = contentPath;
     for (const auto& [key, value] : j.items()) {
@@ -67,12 +68,17 @@ std::shared_ptr<Material> Material::load(const std::string& contentPath, Engine&
             if (m->shader != "Lit" && m->shader != "Unlit" && m->shader != "Projector")
                 throw std::runtime_error("material '" + contentPath + "': unknown shader '" + m->shader + "'");
         } else if (key == "transparent") {
-            if (!value.is_boolean()) throw std::runtime_error("material '" + contentPath + "': transparent must be true or false");
+            if (!value.is_boolean())
+                throw std::runtime_error("material '" + contentPath + "': transparent must be true or false");
             m->transparent = value.get<bool>();
         } else if (key == "properties") {
-            if (!value.is_object()) throw std::runtime_error("material '" + contentPath + "': properties must be an object");
+            if (!value.is_object())
+                throw std::runtime_error("material '" + contentPath + "': properties must be an object");
             for (const auto& [name, v] : value.items()) {
-                auto bad = [&] { return std::runtime_error("material '" + contentPath + "': property '" + name + "' has no known kind"); };
+                auto bad = [&] {
+                    return std::runtime_error("material '" + contentPath + "': property '" + name +
+                                              "' has no known kind");
+                };
                 if (v.is_number()) {
                     m->setFloat(name, v.get<float>());
                 } else if (v.is_string()) {
@@ -80,7 +86,8 @@ std::shared_ptr<Material> Material::load(const std::string& contentPath, Engine&
                 } else if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
                     for (const auto& e : v)
                         if (!e.is_number()) throw bad();
-                    m->setColor(name, {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() == 4 ? v[3].get<float>() : 1.0f});
+                    m->setColor(name, {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
+                                       v.size() == 4 ? v[3].get<float>() : 1.0f});
                 } else if (v.is_array() && v.size() == 16) {
                     Mat4 mat(1.0f);
                     for (int i = 0; i < 16; ++i) {

@@ -15,9 +15,7 @@ namespace {
 using math::kPi;
 
 // Front faces wind clockwise seen from outside, as the left-handed world has them.
-void addTriangle(Mesh& m, uint32_t a, uint32_t b, uint32_t c) {
-    m.indices.insert(m.indices.end(), {a, b, c});
-}
+void addTriangle(Mesh& m, uint32_t a, uint32_t b, uint32_t c) { m.indices.insert(m.indices.end(), {a, b, c}); }
 
 void addQuad(Mesh& m, Vec3 origin, Vec3 u, Vec3 v, Vec3 n) {
     auto base = static_cast<uint32_t>(m.vertices.size());
@@ -65,7 +63,8 @@ void addCap(Mesh& m, float y, float radius, int segments, bool up) {
     m.vertices.push_back({{0, y, 0}, n, {0.5f, 0.5f}});
     for (int s = 0; s <= segments; ++s) {
         float a = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
-        m.vertices.push_back({{std::sin(a) * radius, y, std::cos(a) * radius}, n,
+        m.vertices.push_back({{std::sin(a) * radius, y, std::cos(a) * radius},
+                              n,
                               {0.5f + std::sin(a) * 0.5f, 0.5f + std::cos(a) * 0.5f}});
     }
     for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
@@ -184,9 +183,11 @@ std::shared_ptr<Mesh> Mesh::load(const std::string& contentPath, Engine& engine)
         return out;
     };
     auto pos = floats("positions"), nor = floats("normals"), uv = floats("uvs");
-    if (pos.size() % 3 != 0 || pos.empty()) throw std::runtime_error("mesh '" + contentPath + "': positions must be x, y, z triples");
+    if (pos.size() % 3 != 0 || pos.empty())
+        throw std::runtime_error("mesh '" + contentPath + "': positions must be x, y, z triples");
     const size_t n = pos.size() / 3;
-    if (!nor.empty() && nor.size() != n * 3) throw std::runtime_error("mesh '" + contentPath + "': one normal per position");
+    if (!nor.empty() && nor.size() != n * 3)
+        throw std::runtime_error("mesh '" + contentPath + "': one normal per position");
     if (!uv.empty() && uv.size() != n * 2) throw std::runtime_error("mesh '" + contentPath + "': one uv per position");
     auto m = std::make_shared<Mesh>();
     m->name = contentPath;
@@ -199,7 +200,8 @@ std::shared_ptr<Mesh> Mesh::load(const std::string& contentPath, Engine& engine)
     }
     for (const auto& i : j.value("indices", nlohmann::json::array())) {
         auto k = i.get<int64_t>();
-        if (k < 0 || static_cast<size_t>(k) >= n) throw std::runtime_error("mesh '" + contentPath + "': index out of range");
+        if (k < 0 || static_cast<size_t>(k) >= n)
+            throw std::runtime_error("mesh '" + contentPath + "': index out of range");
         m->indices.push_back(static_cast<uint32_t>(k));
     }
     if (m->indices.size() % 3 != 0) throw std::runtime_error("mesh '" + contentPath + "': indices must be triangles");

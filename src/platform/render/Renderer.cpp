@@ -22,8 +22,8 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
-#include "platform/render/Shaders.h"
 #include "platform/render/ShaderProgram.h"
+#include "platform/render/Shaders.h"
 #include "platform/render/SpriteBatch.h"
 #include "platform/render/TextMesh.h"
 #include "platform/render/TrailRenderer.h"
@@ -114,7 +114,8 @@ struct Renderer::Gpu {
     Gpu() {
         shadowMap = gl::makeTexture();
         glBindTexture(GL_TEXTURE_2D, shadowMap.id());
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -189,8 +190,9 @@ struct Renderer::Gpu {
         glBindVertexArray(g.vao.id());
         glBindBuffer(GL_ARRAY_BUFFER, instances.id());
         for (GLuint i = 0; i < 4; ++i)
-            glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
-                                  reinterpret_cast<void*>(static_cast<uintptr_t>(firstInstance) * sizeof(Mat4) + i * sizeof(Vec4)));
+            glVertexAttribPointer(
+                3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Mat4),
+                reinterpret_cast<void*>(static_cast<uintptr_t>(firstInstance) * sizeof(Mat4) + i * sizeof(Vec4)));
         SubMesh sm = it.mesh->subMesh(it.subMesh);
         glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sm.indexCount), GL_UNSIGNED_INT,
                                 reinterpret_cast<void*>(static_cast<uintptr_t>(sm.firstIndex) * sizeof(uint32_t)),
@@ -202,7 +204,8 @@ struct Renderer::Gpu {
         instanceData.clear();
         for (const auto& it : items) instanceData.push_back(*it.model);
         glBindBuffer(GL_ARRAY_BUFFER, instances.id());
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(Mat4)), instanceData.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(Mat4)), instanceData.data(),
+                     GL_STREAM_DRAW);
     }
 
     GLuint uiTexture(Engine& e, const std::string& path) {
@@ -228,7 +231,8 @@ Renderer::Renderer(Engine& engine, bool headless, bool noRender) : engine_(engin
         std::string dir = engine.config().contentDir;
         gpu_->regular = Font::dejaVu(false, dir);
         gpu_->bold = Font::dejaVu(true, dir);
-        engine.log().info("renderer: " + device_->description() + (device_->headless() ? ", offscreen" : ", in a window"));
+        engine.log().info("renderer: " + device_->description() +
+                          (device_->headless() ? ", offscreen" : ", in a window"));
         // Multisampling costs the software renderer about as much as the rest of the frame;
         // headless runs ask for it only for the frames they keep.
         samples_ = device_->headless() ? 0 : 4;
@@ -261,13 +265,15 @@ Vec2 Renderer::windowToPixels(Vec2 w) const {
     } else if (auto* ui = engine_.findSubsystem<UiSystem>()) {
         win = ui->screenSize();
     }
-    return {w.x * static_cast<float>(width_) / win.x, static_cast<float>(height_) - w.y * static_cast<float>(height_) / win.y};
+    return {w.x * static_cast<float>(width_) / win.x,
+            static_cast<float>(height_) - w.y * static_cast<float>(height_) / win.y};
 }
 
 void Renderer::onSceneLoaded(Engine&, const nlohmann::json& s) {
     auto color = [&](const char* key, Color& out) {
         if (s.is_object() && s.contains(key) && s[key].is_array() && s[key].size() >= 3)
-            out = {s[key][0].get<float>(), s[key][1].get<float>(), s[key][2].get<float>(), s[key].size() > 3 ? s[key][3].get<float>() : 1.0f};
+            out = {s[key][0].get<float>(), s[key][1].get<float>(), s[key][2].get<float>(),
+                   s[key].size() > 3 ? s[key][3].get<float>() : 1.0f};
     };
     auto number = [&](const char* key, float& out) {
         if (s.is_object() && s.contains(key) && s[key].is_number()) out = s[key].get<float>();
@@ -339,7 +345,8 @@ SceneLists collect(Engine& e) {
         else if (t == typeid(ParticleSystem)) s.particles.push_back(static_cast<ParticleSystem*>(c));
         else if (t == typeid(TextMesh)) s.texts.push_back(static_cast<TextMesh*>(c));
     }
-    std::stable_sort(s.cameras.begin(), s.cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(s.cameras.begin(), s.cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     return s;
 }
 
@@ -407,8 +414,13 @@ void Renderer::onRender(Engine& e) {
             for (size_t m = 0; m < mats.size(); ++m) {
                 const Material* mat = mats[m].tryGet();
                 if (!mat) continue;
-                DrawItem item{mat, meshRef.get(), &meshRef, std::min(static_cast<int>(m), meshRef->subMeshCount() - 1),
-                              r->receiveShadows, &model, glm::dot(centre - camPos, camRot * math::kForward)};
+                DrawItem item{mat,
+                              meshRef.get(),
+                              &meshRef,
+                              std::min(static_cast<int>(m), meshRef->subMeshCount() - 1),
+                              r->receiveShadows,
+                              &model,
+                              glm::dot(centre - camPos, camRot * math::kForward)};
                 if (mat->shader == "Projector") projectors.push_back(item);
                 else if (mat->transparent) blended.push_back(item);
                 else opaque.push_back(item);
@@ -439,7 +451,8 @@ void Renderer::onRender(Engine& e) {
             Vec3 f = Vec3(lightView * Vec4(focus, 1));
             f.x = std::floor(f.x / texel) * texel;
             f.y = std::floor(f.y / texel) * texel;
-            Mat4 lightProj = glm::ortho(f.x - radius, f.x + radius, f.y - radius, f.y + radius, -f.z - radius * 4, -f.z + radius * 4);
+            Mat4 lightProj = glm::ortho(f.x - radius, f.x + radius, f.y - radius, f.y + radius, -f.z - radius * 4,
+                                        -f.z + radius * 4);
             g.lightViewProj = lightProj * lightView;
             const Frustum lightFrustum(g.lightViewProj);
             std::vector<DrawItem> casters;
@@ -449,13 +462,15 @@ void Renderer::onRender(Engine& e) {
                 if (!meshRef || !r->castShadows) continue;
                 bool solid = false;
                 for (const auto& m : r->drawnMaterials())
-                    if (const Material* mat = m.tryGet(); mat && !mat->transparent && mat->shader != "Projector") solid = true;
+                    if (const Material* mat = m.tryGet(); mat && !mat->transparent && mat->shader != "Projector")
+                        solid = true;
                 if (!solid) continue;
                 Vec3 centre = Vec3(g.models[i] * Vec4(meshRef->bounds().center, 1));
                 if (!lightFrustum.sees(centre, boundingRadius(*meshRef, r->transform()))) continue;
                 casters.push_back({nullptr, meshRef.get(), &meshRef, 0, false, &g.models[i], 0});
             }
-            std::sort(casters.begin(), casters.end(), [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+            std::sort(casters.begin(), casters.end(),
+                      [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
             glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo.id());
             glViewport(0, 0, kShadowSize, kShadowSize);
             glDepthMask(GL_TRUE);
@@ -535,8 +550,9 @@ void Renderer::onRender(Engine& e) {
         g.upload(opaque);
         for (size_t b = 0; b < opaque.size();) {
             size_t end = b;
-            while (end < opaque.size() && opaque[end].material == opaque[b].material && opaque[end].mesh == opaque[b].mesh &&
-                   opaque[end].subMesh == opaque[b].subMesh && opaque[end].receiveShadows == opaque[b].receiveShadows)
+            while (end < opaque.size() && opaque[end].material == opaque[b].material &&
+                   opaque[end].mesh == opaque[b].mesh && opaque[end].subMesh == opaque[b].subMesh &&
+                   opaque[end].receiveShadows == opaque[b].receiveShadows)
                 ++end;
             bindMaterial(opaque[b]);
             g.drawRun(opaque, b, end, static_cast<GLsizei>(b), stats_.drawCalls);
@@ -566,7 +582,8 @@ void Renderer::onRender(Engine& e) {
             g.upload(projectors);
             for (size_t i = 0; i < projectors.size(); ++i) {
                 g.projector.set("uWorldToProjector", projectors[i].material->getMatrix("_WorldToProjector"));
-                Color c = projectors[i].material->hasProperty("_Color") ? projectors[i].material->getColor("_Color") : Color{0, 0, 0, 0.5f};
+                Color c = projectors[i].material->hasProperty("_Color") ? projectors[i].material->getColor("_Color")
+                                                                        : Color{0, 0, 0, 0.5f};
                 g.projector.set("uColor", toVec4(c));
                 g.drawRun(projectors, i, i + 1, static_cast<GLsizei>(i), stats_.drawCalls);
             }
@@ -578,7 +595,8 @@ void Renderer::onRender(Engine& e) {
 
         // Blended meshes, back to front.
         if (!blended.empty()) {
-            std::stable_sort(blended.begin(), blended.end(), [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+            std::stable_sort(blended.begin(), blended.end(),
+                             [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
             lit.use();
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -601,7 +619,8 @@ void Renderer::onRender(Engine& e) {
         for (TrailRenderer* t : scene.trails) {
             std::vector<TrailRenderer::Point> pts = t->points();
             Vec3 head = t->transform().position();
-            if (t->emitting && (pts.empty() || math::distance(pts.back().position, head) > 1e-4f)) pts.push_back({head, now});
+            if (t->emitting && (pts.empty() || math::distance(pts.back().position, head) > 1e-4f))
+                pts.push_back({head, now});
             if (pts.size() < 2) continue;
             const float life = std::max(t->time, 1e-4f);
             auto side = [&](size_t i) {
@@ -621,7 +640,8 @@ void Renderer::onRender(Engine& e) {
                 Vec3 s1 = side(i);
                 Color c1 = colorAt(i);
                 sb.quad(vtx(pts[i - 1].position - s0, {0, 0}, c0), vtx(pts[i - 1].position + s0, {0, 1}, c0),
-                        vtx(pts[i].position + s1, {1, 1}, c1), vtx(pts[i].position - s1, {1, 0}, c1), 0, SpriteBatch::Plain);
+                        vtx(pts[i].position + s1, {1, 1}, c1), vtx(pts[i].position - s1, {1, 0}, c1), 0,
+                        SpriteBatch::Plain);
                 s0 = s1;
                 c0 = c1;
             }
@@ -637,11 +657,13 @@ void Renderer::onRender(Engine& e) {
                 if (ps->confetti) {
                     r *= 0.35f + 0.65f * std::abs(std::cos(a * 1.7f));  // a piece of paper flipping over
                     u *= 0.6f;
-                    sb.quad(vtx(p.position - r - u, {0, 0}, c), vtx(p.position - r + u, {0, 1}, c), vtx(p.position + r + u, {1, 1}, c),
-                            vtx(p.position + r - u, {1, 0}, c), 0, SpriteBatch::Plain);
+                    sb.quad(vtx(p.position - r - u, {0, 0}, c), vtx(p.position - r + u, {0, 1}, c),
+                            vtx(p.position + r + u, {1, 1}, c), vtx(p.position + r - u, {1, 0}, c), 0,
+                            SpriteBatch::Plain);
                 } else {
-                    sb.quad(vtx(p.position - r - u, {0, 0}, c), vtx(p.position - r + u, {0, 1}, c), vtx(p.position + r + u, {1, 1}, c),
-                            vtx(p.position + r - u, {1, 0}, c), 0, SpriteBatch::Dot);
+                    sb.quad(vtx(p.position - r - u, {0, 0}, c), vtx(p.position - r + u, {0, 1}, c),
+                            vtx(p.position + r + u, {1, 1}, c), vtx(p.position + r - u, {1, 0}, c), 0,
+                            SpriteBatch::Dot);
                 }
             }
         }
@@ -650,16 +672,18 @@ void Renderer::onRender(Engine& e) {
             const Font& font = tm->bold ? *g.bold : *g.regular;
             GLuint tex = g.resources.alphaTexture(&font, font.atlasWidth(), font.atlasHeight(), font.atlas().data());
             const Transform& tr = tm->transform();
-            Mat4 model = tm->faceCamera ? glm::translate(Mat4(1.0f), tr.position()) * glm::mat4_cast(camRot) * glm::scale(Mat4(1.0f), tr.lossyScale())
+            Mat4 model = tm->faceCamera ? glm::translate(Mat4(1.0f), tr.position()) * glm::mat4_cast(camRot) *
+                                              glm::scale(Mat4(1.0f), tr.lossyScale())
                                         : tr.localToWorldMatrix();
             g.glyphs.clear();
             float alignX = tm->alignment == TextAlign::Left ? 0.0f : tm->alignment == TextAlign::Right ? 1.0f : 0.5f;
             font.layout(tm->text, tm->size, alignX, g.glyphs);
             auto at = [&](float x, float y) { return Vec3(model * Vec4(x, y, 0, 1)); };
             for (const auto& q : g.glyphs) {
-                sb.quad(vtx(at(q.min.x, q.min.y), q.uvMin, tm->color), vtx(at(q.min.x, q.max.y), {q.uvMin.x, q.uvMax.y}, tm->color),
-                        vtx(at(q.max.x, q.max.y), q.uvMax, tm->color), vtx(at(q.max.x, q.min.y), {q.uvMax.x, q.uvMin.y}, tm->color), tex,
-                        SpriteBatch::Glyphs);
+                sb.quad(vtx(at(q.min.x, q.min.y), q.uvMin, tm->color),
+                        vtx(at(q.min.x, q.max.y), {q.uvMin.x, q.uvMax.y}, tm->color),
+                        vtx(at(q.max.x, q.max.y), q.uvMax, tm->color),
+                        vtx(at(q.max.x, q.min.y), {q.uvMax.x, q.uvMin.y}, tm->color), tex, SpriteBatch::Glyphs);
             }
         }
         sb.end();
@@ -671,32 +695,38 @@ void Renderer::onRender(Engine& e) {
     if (!ui.items.empty()) {
         SpriteBatch& sb = g.sprites;
         sb.begin(glm::ortho(0.0f, ui.canvasSize.x, ui.canvasSize.y, 0.0f, -1.0f, 1.0f), false);
-        auto vtx = [](float x, float y, Vec2 uv, const Color& c) { return SpriteBatch::Vertex{{x, y, 0}, uv, toVec4(c), Vec4(0)}; };
+        auto vtx = [](float x, float y, Vec2 uv, const Color& c) {
+            return SpriteBatch::Vertex{{x, y, 0}, uv, toVec4(c), Vec4(0)};
+        };
         for (const UiDrawItem& it : ui.items) {
             const CanvasRect& r = it.rect;
             if (it.kind == UiDrawKind::Image) {
                 float fill = std::clamp(it.fill, 0.0f, 1.0f);
                 if (fill <= 0 || it.color.a <= 0 || r.w <= 0 || r.h <= 0) continue;
                 float x0 = r.x, x1 = r.x + r.w * fill, u0 = 0, u1 = fill;
-                if (it.fillOrigin == FillOrigin::Right) x0 = r.x + r.w * (1 - fill), x1 = r.x + r.w, u0 = 1 - fill, u1 = 1;
+                if (it.fillOrigin == FillOrigin::Right)
+                    x0 = r.x + r.w * (1 - fill), x1 = r.x + r.w, u0 = 1 - fill, u1 = 1;
                 GLuint tex = it.texture.empty() ? 0 : g.uiTexture(e, it.texture);
                 auto mode = tex ? SpriteBatch::Textured : SpriteBatch::Plain;
                 // Texture rows run from the top, as canvas rows do.
-                sb.quad(vtx(x0, r.y, {u0, 0}, it.color), vtx(x1, r.y, {u1, 0}, it.color), vtx(x1, r.y + r.h, {u1, 1}, it.color),
-                        vtx(x0, r.y + r.h, {u0, 1}, it.color), tex, mode);
+                sb.quad(vtx(x0, r.y, {u0, 0}, it.color), vtx(x1, r.y, {u1, 0}, it.color),
+                        vtx(x1, r.y + r.h, {u1, 1}, it.color), vtx(x0, r.y + r.h, {u0, 1}, it.color), tex, mode);
             } else {
                 if (it.text.empty() || it.color.a <= 0 || it.fontSize <= 0) continue;
                 const Font& font = *g.bold;
-                GLuint tex = g.resources.alphaTexture(&font, font.atlasWidth(), font.atlasHeight(), font.atlas().data());
+                GLuint tex =
+                    g.resources.alphaTexture(&font, font.atlasWidth(), font.atlasHeight(), font.atlas().data());
                 g.glyphs.clear();
                 float alignX = it.alignment == TextAlign::Left ? 0.0f : it.alignment == TextAlign::Right ? 1.0f : 0.5f;
                 font.layout(it.text, it.fontSize, alignX, g.glyphs);
                 float ox = r.x + r.w * alignX, oy = r.y + r.h * 0.5f;
                 auto glyphs = [&](float dx, float dy, const Color& c) {
                     for (const auto& q : g.glyphs) {
-                        float x0 = ox + dx + q.min.x, x1 = ox + dx + q.max.x, y0 = oy + dy - q.max.y, y1 = oy + dy - q.min.y;
-                        sb.quad(vtx(x0, y0, {q.uvMin.x, q.uvMax.y}, c), vtx(x1, y0, q.uvMax, c), vtx(x1, y1, {q.uvMax.x, q.uvMin.y}, c),
-                                vtx(x0, y1, q.uvMin, c), tex, SpriteBatch::Glyphs);
+                        float x0 = ox + dx + q.min.x, x1 = ox + dx + q.max.x, y0 = oy + dy - q.max.y,
+                              y1 = oy + dy - q.min.y;
+                        sb.quad(vtx(x0, y0, {q.uvMin.x, q.uvMax.y}, c), vtx(x1, y0, q.uvMax, c),
+                                vtx(x1, y1, {q.uvMax.x, q.uvMin.y}, c), vtx(x0, y1, q.uvMin, c), tex,
+                                SpriteBatch::Glyphs);
                     }
                 };
                 // Light labels get a soft drop shadow so they read over the 3D scene.

@@ -59,6 +59,8 @@ GLint ShaderProgram::uniform(const char* name) {
     return loc;
 }
 
-void ShaderProgram::set(const char* name, const Mat4& m) { glUniformMatrix4fv(uniform(name), 1, GL_FALSE, glm::value_ptr(m)); }
+void ShaderProgram::set(const char* name, const Mat4& m) {
+    glUniformMatrix4fv(uniform(name), 1, GL_FALSE, glm::value_ptr(m));
+}
 
 }  // namespace eng

@@ -7,7 +7,9 @@
 namespace eng {
 
 SpriteBatch::SpriteBatch()
-    : program_("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment), vao_(gl::makeVertexArray()), vbo_(gl::makeBuffer()) {
+    : program_("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment),
+      vao_(gl::makeVertexArray()),
+      vbo_(gl::makeBuffer()) {
     glBindVertexArray(vao_.id());
     glBindBuffer(GL_ARRAY_BUFFER, vbo_.id());
     const auto stride = static_cast<GLsizei>(sizeof(Vertex));
@@ -63,7 +65,8 @@ void SpriteBatch::flush() {
     glBindVertexArray(vao_.id());
     glBindBuffer(GL_ARRAY_BUFFER, vbo_.id());
     // Orphans last flush's storage so the driver never waits for it.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+                 GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
     glBindVertexArray(0);
     ++drawCalls_;

@@ -63,9 +63,11 @@ std::shared_ptr<Texture> Texture::builtin(const std::string& name) {
     auto t = solid(w, h, 255, 255, 255, 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            float d = sdf(static_cast<float>(x) + 0.5f - static_cast<float>(w) * 0.5f, static_cast<float>(y) + 0.5f - static_cast<float>(h) * 0.5f);
+            float d = sdf(static_cast<float>(x) + 0.5f - static_cast<float>(w) * 0.5f,
+                          static_cast<float>(y) + 0.5f - static_cast<float>(h) * 0.5f);
             float a = std::clamp(0.5f - d, 0.0f, 1.0f);
-            t->pixels[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 3] = static_cast<uint8_t>(a * 255 + 0.5f);
+            t->pixels[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 3] =
+                static_cast<uint8_t>(a * 255 + 0.5f);
         }
     return t;
 }

@@ -15,7 +15,8 @@ void TrailRenderer::onLateTick() {
         points_.push_back({p, now});
     }
     // Bounded even for a designer's huge time and tiny step.
-    if (points_.size() > 4096) points_.erase(points_.begin(), points_.begin() + static_cast<long>(points_.size() - 4096));
+    if (points_.size() > 4096)
+        points_.erase(points_.begin(), points_.begin() + static_cast<long>(points_.size() - 4096));
 }
 
 }  // namespace eng

@@ -61,7 +61,7 @@ private:
     std::unordered_map<std::string, GameObject*>& ids_;
 };
 
-const std::set<std::string> kObjectKeys = {"id",       "name",  "tag",   "layer",     "active",    "parent",
+const std::set<std::string> kObjectKeys = {"id",       "name",     "tag",   "layer",      "active",   "parent",
                                            "position", "rotation", "scale", "components", "keepAlive"};
 
 }  // namespace
@@ -81,12 +81,14 @@ BuiltObjects SceneLoader::buildFile(Engine& engine, const std::string& path, boo
         // The library's message carries the line and column.
         std::string what = e.what();
         auto pos = what.find("parse error");
-        throw SceneLoadError({SceneProblem{path, "", "", "", "malformed JSON: " + (pos == std::string::npos ? what : what.substr(pos))}});
+        throw SceneLoadError({SceneProblem{path, "", "", "",
+                                           "malformed JSON: " + (pos == std::string::npos ? what : what.substr(pos))}});
     }
     return buildJson(engine, doc, path, asTemplate);
 }
 
-BuiltObjects SceneLoader::buildJson(Engine& engine, const nlohmann::json& doc, const std::string& file, bool asTemplate) {
+BuiltObjects SceneLoader::buildJson(Engine& engine, const nlohmann::json& doc, const std::string& file,
+                                    bool asTemplate) {
     std::vector<SceneProblem> problems;
     auto problem = [&](std::string object, std::string component, std::string field, std::string msg) {
         problems.push_back({file, std::move(object), std::move(component), std::move(field), std::move(msg)});
@@ -174,7 +176,9 @@ BuiltObjects SceneLoader::buildJson(Engine& engine, const nlohmann::json& doc, c
                     auto c = info->create();
                     if (cj.contains("enabled")) {
                         if (cj["enabled"].is_boolean()) c->enabled_ = cj["enabled"].get<bool>();
-                        else problem(id, type, "enabled", "wrong type: expected true or false, got " + jsonKind(cj["enabled"]));
+                        else
+                            problem(id, type, "enabled",
+                                    "wrong type: expected true or false, got " + jsonKind(cj["enabled"]));
                     }
                     o->attach(std::move(c), info);
                 }

@@ -23,7 +23,8 @@ void SceneManager::loadBuildList(const std::string& contentPath) {
         throw std::runtime_error(contentPath + ": expected {\"scenes\": [{\"name\": ..., \"path\": ...}]}");
     std::vector<BuildEntry> list;
     for (const auto& s : doc["scenes"]) {
-        if (!s.is_object() || !s.contains("name") || !s.contains("path") || !s["name"].is_string() || !s["path"].is_string())
+        if (!s.is_object() || !s.contains("name") || !s.contains("path") || !s["name"].is_string() ||
+            !s["path"].is_string())
             throw std::runtime_error(contentPath + ": every scene needs a string \"name\" and \"path\"");
         list.push_back({s["name"].get<std::string>(), s["path"].get<std::string>()});
     }

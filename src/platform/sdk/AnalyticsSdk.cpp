@@ -18,10 +18,8 @@ void AnalyticsSdk::initialize() {
     queue_.later([this, hasKey] {
         initialized_ = hasKey;
         events_->record("analytics", "initialise", queue_.frame(), {{"ok", initialized_}});
-        if (initialized_)
-            engine_.log().info("Analytics SDK: initialised");
-        else
-            engine_.log().warning("Analytics SDK: not initialised (no key in the settings)");
+        if (initialized_) engine_.log().info("Analytics SDK: initialised");
+        else engine_.log().warning("Analytics SDK: not initialised (no key in the settings)");
     });
 }
 

@@ -15,7 +15,8 @@ public:
     explicit SdkEventLog(std::string path);
 
     /// Records one event: {"sdk": sdk, "event": name, "frame": frame, ...fields}.
-    void record(const std::string& sdk, const std::string& name, long frame, nlohmann::json fields = nlohmann::json::object());
+    void record(const std::string& sdk, const std::string& name, long frame,
+                nlohmann::json fields = nlohmann::json::object());
     /// Events recorded by this run, oldest first.
     const std::vector<nlohmann::json>& events() const { return events_; }
     /// Events of this run with this sdk and name.

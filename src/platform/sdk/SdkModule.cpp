@@ -11,7 +11,8 @@ namespace eng {
 
 void installSdks(Engine& engine) {
     const std::string& dir = engine.config().dataDir;
-    auto events = std::make_shared<SdkEventLog>(dir.empty() ? std::string() : (std::filesystem::path(dir) / "sdk-events.jsonl").string());
+    auto events = std::make_shared<SdkEventLog>(
+        dir.empty() ? std::string() : (std::filesystem::path(dir) / "sdk-events.jsonl").string());
     engine.addSubsystem<SocialSdk>(engine, events);
     engine.addSubsystem<AnalyticsSdk>(engine, events);
 }

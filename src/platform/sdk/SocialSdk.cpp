@@ -23,10 +23,8 @@ void SocialSdk::init(InitDelegate onInitComplete, HideDelegate onHide) {
         appId_ = appId;
         events_->record("social", "initialise", queue_.frame(),
                         {{"ok", initialized_}, {"appId", appId_}, {"clientToken", hasToken}});
-        if (initialized_)
-            engine_.log().info("Social SDK: initialised for application " + appId_);
-        else
-            engine_.log().warning("Social SDK: not initialised (no application id in the settings)");
+        if (initialized_) engine_.log().info("Social SDK: initialised for application " + appId_);
+        else engine_.log().warning("Social SDK: not initialised (no application id in the settings)");
         if (done) done();
     });
 }

@@ -39,7 +39,6 @@ bool isLockError(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == S
 
 }  // namespace
 
-
 SettingsStore::SettingsStore(const std::string& dataDir, Log& log, int busyTimeoutMs)
     : log_(log), busyTimeoutMs_(busyTimeoutMs) {
     open(dataDir);
@@ -126,13 +125,14 @@ bool SettingsStore::openFile(std::string& why, bool& locked) {
     int appId = pragmaInt("PRAGMA application_id");
     int version = pragmaInt("PRAGMA user_version");
     if (tables == 0 && appId == 0) {
-        rc = sqlite3_exec(db_,
-                          "BEGIN IMMEDIATE;"
-                          "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
-                          "PRAGMA application_id = 1380140371;"
-                          "PRAGMA user_version = 1;"
-                          "COMMIT;",
-                          nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(
+            db_,
+            "BEGIN IMMEDIATE;"
+            "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+            "PRAGMA application_id = 1380140371;"
+            "PRAGMA user_version = 1;"
+            "COMMIT;",
+            nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
             std::string msg = sqlite3_errmsg(db_);
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);

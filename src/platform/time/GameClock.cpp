@@ -5,9 +5,7 @@
 
 namespace eng {
 
-void GameClock::setFixedStep(double seconds) {
-    fixedStepUs_ = std::max<int64_t>(1000, std::llround(seconds * kMicro));
-}
+void GameClock::setFixedStep(double seconds) { fixedStepUs_ = std::max<int64_t>(1000, std::llround(seconds * kMicro)); }
 
 void GameClock::setMaxDelta(double seconds) { maxDeltaUs_ = std::max<int64_t>(1, std::llround(seconds * kMicro)); }
 

@@ -86,7 +86,8 @@ void Scheduler::stopSequences(const Component& owner) {
 }
 
 void Scheduler::schedule(Component& owner, std::string_view method, double delay, double period) {
-    calls_.push_back({refWeak(&owner), &owner, std::string(method), engine_.time().nowUs() + std::max<int64_t>(0, toUs(delay)),
+    calls_.push_back({refWeak(&owner), &owner, std::string(method),
+                      engine_.time().nowUs() + std::max<int64_t>(0, toUs(delay)),
                       period < 0 ? -1 : std::max<int64_t>(0, toUs(period)), nextOrder_++});
 }
 

@@ -24,8 +24,9 @@ public:
         /// (A lambda's closure is still incomplete here and is never a component: it is skipped
         /// before the base test, which would be ill-formed for it.)
         template <class C, class... A>
-            requires(requires { sizeof(std::remove_cvref_t<C>); } && std::derived_from<std::remove_cvref_t<C>, Component>)
-        explicit promise_type(C& self, A&&...) : bodyOwner(refWeak(&self)), hasBodyOwner(true) {}
+        requires(requires { sizeof(std::remove_cvref_t<C>); } &&
+                 std::derived_from<std::remove_cvref_t<C>, Component>) explicit promise_type(C& self, A&&...)
+            : bodyOwner(refWeak(&self)), hasBodyOwner(true) {}
 
         Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -37,8 +38,8 @@ public:
         bool hasBodyOwner = false;
         std::exception_ptr error;
         Scheduler* scheduler = nullptr;
-        int64_t wakeUs = 0;       // resume once the game clock reaches this
-        int64_t minFrame = 0;     // and not before this frame
+        int64_t wakeUs = 0;    // resume once the game clock reaches this
+        int64_t minFrame = 0;  // and not before this frame
     };
     using Handle = std::coroutine_handle<promise_type>;
 

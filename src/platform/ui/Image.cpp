@@ -7,7 +7,9 @@
 
 namespace eng {
 
-void FieldTraits<FillOrigin>::read(const Json& j, FillOrigin& v, LoadContext&) { readNamedEnum(j, v, {"Left", "Right"}); }
+void FieldTraits<FillOrigin>::read(const Json& j, FillOrigin& v, LoadContext&) {
+    readNamedEnum(j, v, {"Left", "Right"});
+}
 
 float Image::fillAmount() const { return std::isnan(fill_) ? 0.0f : std::clamp(fill_, 0.0f, 1.0f); }
 

@@ -4,6 +4,8 @@
 
 namespace eng {
 
-void FieldTraits<TextAlign>::read(const Json& j, TextAlign& v, LoadContext&) { readNamedEnum(j, v, {"Left", "Center", "Right"}); }
+void FieldTraits<TextAlign>::read(const Json& j, TextAlign& v, LoadContext&) {
+    readNamedEnum(j, v, {"Left", "Center", "Right"});
+}
 
 }  // namespace eng

@@ -27,8 +27,7 @@ void invokeAll(Component& owner, const char* callback, const std::vector<UiBindi
 void FieldTraits<UiBinding>::read(const Json& j, UiBinding& v, LoadContext& ctx) {
     if (!j.is_object()) throwWrongType("a binding {\"target\", \"method\", \"arg\"}", j);
     for (const auto& [key, value] : j.items())
-        if (key != "target" && key != "method" && key != "arg")
-            throw FieldError("unknown binding key '" + key + "'");
+        if (key != "target" && key != "method" && key != "arg") throw FieldError("unknown binding key '" + key + "'");
     if (!j.contains("target")) throw FieldError("a binding needs a \"target\"");
     if (!j.contains("method") || !j["method"].is_string() || j["method"].get<std::string>().empty())
         throw FieldError("a binding needs a \"method\" name");

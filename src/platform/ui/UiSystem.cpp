@@ -60,7 +60,8 @@ std::vector<Canvas*> UiSystem::canvases() const {
         if (p && p->gameObject().getComponentInParent<Canvas>()) continue;
         out.push_back(canvas);
     }
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     return out;
 }
 
@@ -89,7 +90,8 @@ bool UiSystem::pointerDown(int pointerId, Vec2 screen) {
         // A press without a release (a lost event): end the old one first.
         Ref<UiInteractive> old = it->second;
         captures_.erase(it);
-        if (UiInteractive* h = old.tryGet()) engine_.dispatch(*h, "onPointerCancel", [&] { h->onPointerCancel(pointerId); });
+        if (UiInteractive* h = old.tryGet())
+            engine_.dispatch(*h, "onPointerCancel", [&] { h->onPointerCancel(pointerId); });
     }
     GameObject* hit = raycast(screen);
     UiInteractive* handler = handlerOf(hit);

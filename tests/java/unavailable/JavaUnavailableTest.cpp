@@ -22,7 +22,9 @@ TEST(JavaUnavailable, EveryCallIsANoOpAndTheReasonIsLoggedOnce) {
     const Case cases[] = {
         {"no class path", {"", defaults.jvmLibrary, {}}, "unavailable (no class path configured)"},
         {"no JVM library", {defaults.classPath, "", {}}, "unavailable (no JVM library configured)"},
-        {"a JVM library that is not there", {defaults.classPath, "no-such-dir/libjvm.so", {}}, "unavailable (cannot load"},
+        {"a JVM library that is not there",
+         {defaults.classPath, "no-such-dir/libjvm.so", {}},
+         "unavailable (cannot load"},
         {"a library that is no JVM", {defaults.classPath, "libm.so.6", {}}, "is not a JVM library"},
     };
     for (const Case& c : cases) {
