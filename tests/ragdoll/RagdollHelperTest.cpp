@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "platform/physics/Collider.h"
@@ -156,10 +157,11 @@ TEST(RagdollHelper, BlendTimelineInGameTime) {
         l.helper->ragdolled(false);
         const double T = l.w.engine().time().time();
         const double realStart = l.w.engine().time().realTime();
-        Quat stored;
-        Vec3 storedAt;
-        for (const auto& p : l.helper->bodyParts)
-            if (p.transform.tryGet() == &hips) stored = p.storedRotation, storedAt = p.storedPosition;
+        const auto record = std::find_if(l.helper->bodyParts.begin(), l.helper->bodyParts.end(),
+                                         [&](const auto& p) { return p.transform.tryGet() == &hips; });
+        ASSERT_NE(record, l.helper->bodyParts.end()) << "the hips have no body-part record";
+        const Quat stored = record->storedRotation;
+        const Vec3 storedAt = record->storedPosition;
 
         int frames = 0;
         std::vector<std::pair<double, float>> weights;
