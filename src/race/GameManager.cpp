@@ -5,6 +5,7 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Numbered.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/SettingsStore.h"
@@ -26,20 +27,14 @@ namespace {
 int32_t plusOne(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) + 1u); }
 
 std::vector<eng::Ref<eng::GameObject>>* obstacleSets(GameManager& g, int32_t environment) {
-    switch (environment) {
-        case 0: return &g._obCollider0;
-        case 1: return &g._obCollider1;
-        case 2: return &g._obCollider2;
-        case 3: return &g._obCollider3;
-        case 4: return &g._obCollider4;
-        default: return nullptr;
-    }
+    return eng::numbered(environment, g._obCollider0, g._obCollider1, g._obCollider2, g._obCollider3, g._obCollider4);
 }
 
 }  // namespace
 
 void GameManager::onCreate() {
     _instance = this;
+    engine().provide<RaceHooks>(*this);
     auto& store = engine().subsystem<eng::SettingsStore>();
     PlayerLevel = store.getInt("PlayerLevel", 0);
     Txt_Level->text = "Level " + std::to_string(PlayerLevel);
@@ -83,15 +78,8 @@ void GameManager::onStart() { SetPositionOfPlayer(); }
 void GameManager::SetPositionOfPlayer() {
     for (size_t i = 0; i < Levels.size(); ++i) Levels[i]->setActive(static_cast<int32_t>(i) == EnvironmentNumber);
 
-    const std::vector<eng::Ref<eng::Transform>>* sets = nullptr;
-    switch (EnvironmentNumber) {
-        case 0: sets = &_PlayerPositions0; break;
-        case 1: sets = &_PlayerPositions1; break;
-        case 2: sets = &_PlayerPositions2; break;
-        case 3: sets = &_PlayerPositions3; break;
-        case 4: sets = &_PlayerPositions4; break;
-        default: break;
-    }
+    const auto* sets = eng::numbered(EnvironmentNumber, _PlayerPositions0, _PlayerPositions1, _PlayerPositions2,
+                                     _PlayerPositions3, _PlayerPositions4);
     if (sets && roundnumber >= 0 && static_cast<size_t>(roundnumber) < sets->size()) {
         eng::Transform& set = *(*sets)[static_cast<size_t>(roundnumber)];
         for (size_t k = 0; k < _players.size(); ++k) {

@@ -13,6 +13,7 @@
 #include "platform/time/Sequence.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "ragdoll/RaceHooks.h"
 
 namespace eng {
 class Camera;
@@ -27,7 +28,7 @@ class AIPlayer;
 class RagdollHelper;
 class TarfficeManager;
 
-class GameManager : public eng::Component {
+class GameManager : public eng::Component, public RaceHooks {
 public:
     /// The controller of the loaded race scene; set at its creation.
     static eng::Ref<GameManager> _instance;
@@ -177,6 +178,14 @@ public:
     void PanelActiveDeActive(int u);
 
     static void reflect(eng::TypeBuilder<GameManager>& b);
+
+    // The race as the ragdoll side and the runners see it.
+    bool isRaceOver() const override { return isGameOver; }
+    void endRace() override { GameOver(); }
+    void playHitSound() override { HitSound(); }
+    void startHitZoom() override { ZoomCam = true; }
+    eng::Sequence winScreen() override { return ActiveScreen(); }
+    int32_t raceLevel() const override { return PlayerLevel; }
 
 private:
     /// The root of runner k: the parent of its tracked transform.

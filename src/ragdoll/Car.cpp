@@ -5,9 +5,9 @@
 #include "platform/core/Engine.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
-#include "race/GameManager.h"
+#include "ragdoll/RaceHooks.h"
 #include "ragdoll/RagdollHelprSupport.h"
-#include "runners/Player.h"
+#include "ragdoll/RunnerIdentity.h"
 
 namespace game {
 
@@ -15,11 +15,12 @@ void Car::onContactBegin(const eng::Contact& contact) {
     eng::GameObject& struck = contact.gameObject.get();
     if (isTouch || !struck.compareTag("Player")) return;
     eng::Transform& self = transform();
-    if (GameManager::_instance->isGameOver) {
+    if (engine().provided<RaceHooks>().isRaceOver()) {
         struck.requireComponent<RagdollHelprSupport>().MakeItRagdoll(self.forward(), self.up(), Force, false, true);
         return;
     }
-    const bool isPlayerHit = struck.getComponent<Player>() != nullptr;
+    const auto* runner = struck.getComponent<RunnerIdentity>();
+    const bool isPlayerHit = runner && runner->isPlayersRunner();
     isTouch = true;
     const eng::Vec3 n = eng::math::normalized(struck.transform().position() - self.position());
     const bool isfront = isFront(n);

@@ -2,7 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "ragdoll/RagdollHelprSupport.h"
-#include "runners/AIPlayer.h"
+#include "ragdoll/RunnerIdentity.h"
 
 namespace game {
 
@@ -13,7 +13,9 @@ void MakeCharacterBack::onContactBegin(const eng::Contact& contact) {
     RagdollHelper& helper = support.helper.get();
     if (!helper.ragdolled()) return;
     const long long index =
-        helper.isPlayer ? 3 : static_cast<long long>(helper.gameObject().requireComponent<AIPlayer>().AInumber) - 1;
+        helper.isPlayer
+            ? 3
+            : static_cast<long long>(helper.gameObject().requireComponent<RunnerIdentity>().computerNumber()) - 1;
     eng::GameObject& effect = eng::at(NovaEffect, index).get();
     const eng::Transform& at = struck.transform();
     eng::GameObject& copy = engine().instantiate(effect, at.position(), at.rotation());

@@ -5,7 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
-#include "race/GameManager.h"
+#include "ragdoll/RaceHooks.h"
 
 namespace game {
 
@@ -111,7 +111,10 @@ void RagdollHelper::BackToNormal() {
     root.setRotation(math::kIdentity);
     Vec3 p = root.position();
     root.setPosition({p.x, 0.0f, p.z});
-    if (isPlayer && GameManager::_instance->isGameOver) GameManager::_instance->GameOver();
+    if (isPlayer) {
+        RaceHooks& race = engine().provided<RaceHooks>();
+        if (race.isRaceOver()) race.endRace();
+    }
     MakeItUp = false;
 }
 
@@ -125,7 +128,7 @@ void RagdollHelper::SEtActiveOff() {
 
 eng::Sequence RagdollHelper::MakeGO() {
     co_await eng::waitSeconds(3);
-    GameManager::_instance->GameOver();
+    engine().provided<RaceHooks>().endRace();
 }
 
 }  // namespace game

@@ -1,7 +1,7 @@
 #include "ragdoll/RagdollHelprSupport.h"
 
 #include "platform/core/Engine.h"
-#include "race/GameManager.h"
+#include "ragdoll/RaceHooks.h"
 #include "services/HapticFeedback.h"
 
 namespace game {
@@ -12,13 +12,15 @@ void RagdollHelprSupport::MakeItRagdoll(eng::Vec3 dir, eng::Vec3 up, float force
     if (isPlayer) engine().log().info("Comer HEre");
     if (helper->isPlayer) {
         HapticFeedback::Vibrate(UIFeedbackType::ImpactHeavy);
-        GameManager::_instance->HitSound();
-        GameManager::_instance->ZoomCam = true;
+        RaceHooks& race = engine().provided<RaceHooks>();
+        race.playHitSound();
+        race.startHitZoom();
     }
     if (helper->isLastPlayer) {
         HapticFeedback::Vibrate(UIFeedbackType::ImpactHeavy);
-        GameManager::_instance->HitSound();
-        startSequence(GameManager::_instance->ActiveScreen());
+        RaceHooks& race = engine().provided<RaceHooks>();
+        race.playHitSound();
+        startSequence(race.winScreen());
         engine().time().setTimeScale(0.5f);
     }
     helper->ragdolled(true);

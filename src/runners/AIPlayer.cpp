@@ -3,7 +3,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
-#include "race/GameManager.h"
+#include "ragdoll/RaceHooks.h"
 #include "ragdoll/RagdollHelper.h"
 
 namespace game {
@@ -49,7 +49,7 @@ void AIPlayer::SetPlayerPositon() {
 }
 
 eng::Sequence AIPlayer::SOP() {
-    const int level = GameManager::_instance->PlayerLevel;
+    const int level = engine().provided<RaceHooks>().raceLevel();
     double pause = 1;
     if (level <= 9) pause = 3;
     else if (level <= 20) pause = 2;

@@ -10,6 +10,7 @@
 #include "platform/core/Ref.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/time/Sequence.h"
+#include "ragdoll/RunnerIdentity.h"
 
 namespace eng {
 class Animator;
@@ -19,7 +20,7 @@ namespace game {
 
 class RagdollHelper;
 
-class AIPlayer : public eng::Component {
+class AIPlayer : public eng::Component, public RunnerIdentity {
 public:
     /// Name on the result panels, picked before the first frame from the list of AInumber.
     std::string Playername;
@@ -66,6 +67,9 @@ public:
     void onFrameTick() override;
 
     static void reflect(eng::TypeBuilder<AIPlayer>& t);
+
+    bool isPlayersRunner() const override { return false; }
+    int32_t computerNumber() const override { return AInumber; }
 };
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "ragdoll/RunnerIdentity.h"
 
 namespace eng {
 class Joystick;
@@ -18,7 +19,7 @@ namespace game {
 
 class RagdollHelper;
 
-class Player : public eng::Component {
+class Player : public eng::Component, public RunnerIdentity {
 public:
     /// Name on the result panels.
     std::string Playername;
@@ -57,6 +58,9 @@ public:
     void onDisable() override;
 
     static void reflect(eng::TypeBuilder<Player>& t);
+
+    bool isPlayersRunner() const override { return true; }
+    int32_t computerNumber() const override { throw eng::NullReference("the player's runner has no AInumber"); }
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #include "traffic/TarfficeManager.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/Numbered.h"
 #include "platform/store/SettingsStore.h"
 #include "traffic/Waypoints.h"
 
@@ -34,15 +35,8 @@ void TarfficeManager::onCreate() {
 }
 
 void TarfficeManager::SetPath() {
-    const std::vector<eng::Ref<eng::Transform>>* rounds = nullptr;
-    switch (EnvironmentNumber) {
-        case 0: rounds = &Environments0; break;
-        case 1: rounds = &Environments1; break;
-        case 2: rounds = &Environments2; break;
-        case 3: rounds = &Environments3; break;
-        case 4: rounds = &Environments4; break;
-        default: break;
-    }
+    const auto* rounds =
+        eng::numbered(EnvironmentNumber, Environments0, Environments1, Environments2, Environments3, Environments4);
     if (rounds) {
         eng::Transform& container = *eng::at(*rounds, roundnumber);
         for (int i = 0; i < container.childCount(); ++i) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -91,6 +92,25 @@ public:
         throw NullReference("the engine has no such subsystem");
     }
     const std::vector<std::unique_ptr<Subsystem>>& subsystems() const { return subsystems_; }
+
+    // Interfaces provided by scene components
+    /// Makes `provider` the running scene's implementation of interface I, until it is destroyed
+    /// or another component provides I. Lets a library reach a component of a library above it
+    /// without including it.
+    template <class I, class C>
+    void provide(C& provider) {
+        static_assert(std::is_base_of_v<Component, C> && std::is_base_of_v<I, C>);
+        provisions_[typeid(I)] = Provision{Ref<Component>(provider), static_cast<I*>(&provider)};
+    }
+    /// The running scene's implementation of I; throws NullReference when none is provided or
+    /// its component is destroyed. I names what it stands for in `kProvidedName`.
+    template <class I>
+    I& provided() const {
+        auto it = provisions_.find(typeid(I));
+        if (it == provisions_.end() || !it->second.owner.alive())
+            throw NullReference("nothing in the scene provides " + std::string(I::kProvidedName));
+        return *static_cast<I*>(it->second.implementation);
+    }
 
     // Objects
     /// A new, active, empty object in the running scene.
@@ -178,6 +198,11 @@ private:
     std::unique_ptr<SceneManager> scenes_;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
     std::unordered_map<std::type_index, Subsystem*> subsystemIndex_;
+    struct Provision {
+        Ref<Component> owner;
+        void* implementation = nullptr;
+    };
+    std::unordered_map<std::type_index, Provision> provisions_;
 
     std::vector<std::shared_ptr<GameObject>> objects_;
     std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
