@@ -4,21 +4,17 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <SDL.h>
+
 #include "app/Autopilot.h"
 #include "app/DemoDriver.h"
 #include "app/RaceSession.h"
 #include "app/Registration.h"
 #include "platform/core/Engine.h"
 #include "platform/reflect/TypeRegistry.h"
-#include "platform/scene/SceneManager.h"
-
-#if __has_include("platform/render/RenderModule.h")
-#include <SDL.h>
-
 #include "platform/render/GraphicsDevice.h"
 #include "platform/render/Renderer.h"
-#define RACE_APP_RENDER 1
-#endif
+#include "platform/scene/SceneManager.h"
 
 #ifndef RACE_DEFAULT_CONTENT_DIR
 #define RACE_DEFAULT_CONTENT_DIR "content"
@@ -44,10 +40,8 @@ bool App::start() {
     }
     std::error_code ec;
     std::filesystem::create_directories(e.config().dataDir, ec);
-#ifdef RACE_APP_RENDER
     // With no display there is no window to open; every subsystem hears it the same way.
     if (options_.noRender || eng::GraphicsDevice::noDisplay()) options_.headless = true;
-#endif
     registerAllTypes(e.types());
     registerAppTypes(e.types());
     installSubsystems(e, options_);
@@ -70,9 +64,7 @@ bool App::start() {
 
 int App::run() {
     if (!start()) return kContentError;
-#ifdef RACE_APP_RENDER
     if (auto* r = engine_->findSubsystem<eng::Renderer>(); r && r->windowed()) return runWindowed();
-#endif
     return runHeadless();
 }
 
@@ -87,12 +79,10 @@ long App::lastFrame() const {
 void App::takeScreenshots(long frame) {
     for (const auto& s : options_.screenshots) {
         if (s.frame != frame) continue;
-#ifdef RACE_APP_RENDER
         if (auto* r = engine_->findSubsystem<eng::Renderer>(); r && r->drawing()) {
             r->saveScreenshot(s.file);
             continue;
         }
-#endif
         engine_->log().error("screenshot '" + s.file + "' not written: nothing is drawn");
     }
 }
@@ -110,7 +100,6 @@ int App::runHeadless() {
 }
 
 int App::runWindowed() {
-#ifdef RACE_APP_RENDER
     auto& e = *engine_;
     const long frames = lastFrame();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -118,12 +107,6 @@ int App::runWindowed() {
     std::unique_ptr<Autopilot> pilot;
     if (options_.autopilot) pilot = std::make_unique<Autopilot>(e, options_.seed);
     for (long i = 0; (frames < 0 || i < frames) && !e.quitRequested(); ++i) {
-#if !__has_include("platform/input/InputModule.h")
-        // Without the input library nobody else reads the window's events.
-        SDL_Event ev;
-        while (SDL_PollEvent(&ev))
-            if (ev.type == SDL_QUIT) e.requestQuit(0);
-#endif
         // Real frame time: the swap waits for the display, so this is the display's rate.
         Uint64 now = SDL_GetPerformanceCounter();
         double dt = i == 0 ? options_.fixedDt : static_cast<double>(now - last) / frequency;
@@ -136,9 +119,6 @@ int App::runWindowed() {
         takeScreenshots(i);
     }
     return e.exitCode();
-#else
-    return runHeadless();
-#endif
 }
 
 }  // namespace app

@@ -20,7 +20,6 @@ std::unique_ptr<eng::Engine> makeDismountEngine(const std::string& contentDir) {
     eng::registerPhysicsTypes(r);
     eng::registerAnimTypes(r);
     eng::registerRenderTypes(r);
-    eng::registerInputTypes(r);
     game::registerRagdollTypes(r);
     game::registerPresentationTypes(r);
     game::registerDismountTypes(r);

@@ -6,8 +6,6 @@
 
 namespace eng {
 
-void registerInputTypes(TypeRegistry&) {}
-
 Input& installInput(Engine& engine, bool headless) {
     if (auto* in = engine.findSubsystem<Input>()) return *in;
     UiSystem& ui = UiSystem::install(engine);

@@ -6,10 +6,7 @@
 namespace eng {
 class Engine;
 class Input;
-class TypeRegistry;
 
-/// Input has no component classes; present for the program's uniform wiring.
-void registerInputTypes(TypeRegistry& registry);
 /// Adds the UI subsystem (unless present) and the Input subsystem; headless runs take injected
 /// events only and ignore SDL's window focus.
 Input& installInput(Engine& engine, bool headless);
