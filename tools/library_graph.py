@@ -1,0 +1,130 @@
+#!/usr/bin/env python3
+"""The library graph of src/, read from the CMake files, checked against the sources.
+
+Static libraries link whatever the program links, so CMake cannot tell when a source includes a
+library it never declared, or when two libraries use each other. This script can:
+
+- (no option) check that every `#include "folder/..."` of a source names its own library or one
+  it declares (directly or through its declared libraries), and that the graph has no cycle;
+- `--markdown`: print the graph as the table docs/ARCHITECTURE.md shows;
+- `--check-doc FILE`: fail when the table between the graph markers in FILE differs from it.
+"""
+import argparse
+import pathlib
+import re
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+SRC = ROOT / "src"
+CORE_DIRS = {"core", "time", "reflect", "scene"}
+BEGIN, END = "<!-- library-graph:begin -->", "<!-- library-graph:end -->"
+# Interface targets that stand for a group of libraries.
+GROUPS = {
+    "platform": ["platform_core", "platform_store", "platform_physics", "platform_anim", "platform_ui",
+                 "platform_render", "platform_audio", "platform_input", "platform_java", "platform_sdk"],
+}
+
+
+def library_of(path: pathlib.Path) -> str:
+    """The library a file under src/ (or an include path such as 'ragdoll/Car.h') belongs to."""
+    parts = path.parts
+    if parts[0] == "platform":
+        return "platform_core" if parts[1] in CORE_DIRS else "platform_" + parts[1]
+    if parts[0] == "app":
+        return "race_app"
+    return "game_" + parts[0]
+
+
+def declared() -> dict:
+    """Each of our libraries and the libraries (ours only) it declares."""
+    graph = {}
+    for cmake in SRC.rglob("CMakeLists.txt"):
+        text = re.sub(r"#.*", "", cmake.read_text())
+        for m in re.finditer(r"race_library\((\w+)(.*?)\)", text, re.S):
+            deps = m.group(2).split("DEPS", 1)[1].split() if "DEPS" in m.group(2) else []
+            graph[m.group(1)] = deps
+        for m in re.finditer(r"add_library\((\w+) INTERFACE\)", text):
+            link = re.search(r"target_link_libraries\(%s INTERFACE(.*?)\)" % m.group(1), text, re.S)
+            GROUPS.setdefault(m.group(1), link.group(1).split() if link else [])
+        for m in re.finditer(r"add_library\((race_app) STATIC.*?target_link_libraries\(race_app PUBLIC(.*?)\)",
+                             text, re.S):
+            graph[m.group(1)] = m.group(2).split()
+    ours = set(graph)
+    out = {}
+    for lib, deps in graph.items():
+        expanded = []
+        for d in deps:
+            for e in GROUPS.get(d, [d]):
+                if e in ours and e not in expanded:
+                    expanded.append(e)
+        out[lib] = expanded
+    return out
+
+
+def closure(graph: dict, lib: str) -> set:
+    seen, todo = set(), list(graph.get(lib, []))
+    while todo:
+        d = todo.pop()
+        if d not in seen:
+            seen.add(d)
+            todo.extend(graph.get(d, []))
+    return seen
+
+
+def problems(graph: dict) -> list:
+    found = []
+    for lib in graph:
+        if lib in closure(graph, lib):
+            found.append(f"{lib} depends on itself through its declared libraries")
+    include = re.compile(r'^\s*#\s*include\s+"([a-z]+/[^"]+)"', re.M)
+    for source in sorted(list(SRC.rglob("*.cpp")) + list(SRC.rglob("*.h"))):
+        rel = source.relative_to(SRC)
+        if rel.parts[0] == "app" and rel.name == "Main.cpp":
+            lib = "race_app"
+        else:
+            lib = library_of(rel)
+        allowed = closure(graph, lib) | {lib}
+        for m in include.finditer(source.read_text()):
+            target = library_of(pathlib.Path(m.group(1)))
+            if target not in graph:
+                continue
+            if target not in allowed:
+                found.append(f"src/{rel} ({lib}) includes {m.group(1)} from {target}, which {lib} does not declare")
+    return found
+
+
+def markdown(graph: dict) -> str:
+    lines = ["| library | links (ours) |", "|---|---|"]
+    for lib in sorted(graph, key=lambda l: (not l.startswith("platform"), l.startswith("race_app"), l)):
+        lines.append(f"| `{lib}` | {', '.join(f'`{d}`' for d in graph[lib]) or '(none of ours)'} |")
+    return "\n".join(lines)
+
+
+def main() -> int:
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--markdown", action="store_true")
+    ap.add_argument("--check-doc", metavar="FILE")
+    args = ap.parse_args()
+    graph = declared()
+    if args.markdown:
+        print(markdown(graph))
+        return 0
+    if args.check_doc:
+        text = pathlib.Path(args.check_doc).read_text()
+        if BEGIN not in text or END not in text:
+            print(f"{args.check_doc}: no library graph between {BEGIN} and {END}", file=sys.stderr)
+            return 1
+        shown = text.split(BEGIN, 1)[1].split(END, 1)[0].strip()
+        if shown != markdown(graph):
+            print(f"{args.check_doc}: the library graph differs from the CMake files; "
+                  "replace it with the output of tools/library_graph.py --markdown", file=sys.stderr)
+            return 1
+        return 0
+    found = problems(graph)
+    for p in found:
+        print(p, file=sys.stderr)
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
