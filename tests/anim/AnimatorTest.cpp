@@ -14,13 +14,9 @@
 using eng::HumanBone;
 using eng::Quat;
 using eng::Vec3;
+using test::angleBetween;
 
 namespace {
-
-float angleBetween(const Quat& a, const Quat& b) {
-    float d = std::abs(glm::dot(a, b));
-    return 2.0f * std::acos(std::min(1.0f, d)) * eng::math::kRad2Deg;
-}
 
 struct Walker {
     std::unique_ptr<eng::Engine> e = test::makeEngine();

@@ -2,12 +2,9 @@
 // its panels and joystick, one runner and cars driven by the traffic mover over kinematic bodies.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 
 #include "app/Autopilot.h"
-#include "app/Options.h"
-#include "app/Registration.h"
 #include "dismount/StairDismount.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/SceneManager.h"
@@ -15,7 +12,7 @@
 #include "platform/ui/Joystick.h"
 #include "platform/ui/UiRect.h"  // before the joystick, whose fields refer to it
 #include "race/GameManager.h"
-#include "support/TestSupport.h"
+#include "support/GameEngine.h"
 
 namespace {
 
@@ -28,14 +25,7 @@ protected:
 
     /// A fresh program on a fresh store, at the race scene.
     void start() {
-        dataDir = test::makeTempDir("pilot-store");
-        engine = test::makeEngine(test::fixturesDir(), 7);
-        app::Options o;
-        o.headless = true;
-        o.noRender = true;
-        o.dataDir = dataDir;
-        app::registerAllTypes(engine->types());
-        app::installSubsystems(*engine, o);
+        engine = test::makeGameEngine(test::fixturesDir(), 7);
         engine->scenes().setBuildList({{"menu", "core_next.json"}, {"2", "pilot_race.json"}});
         ASSERT_TRUE(engine->scenes().loadNowIndex(1));
         pilot = std::make_unique<app::Autopilot>(*engine, 7);
@@ -43,7 +33,6 @@ protected:
     void stop() {
         pilot.reset();
         engine.reset();
-        std::filesystem::remove_all(dataDir);
     }
 
     /// Frames, the autopilot looking before each, as the program runs them.
@@ -67,7 +56,6 @@ protected:
     eng::Joystick& stick() { return engine->find("Joystick")->requireComponent<eng::Joystick>(); }
     game::GameManager& gm() { return *game::GameManager::_instance; }
 
-    std::string dataDir;
     std::unique_ptr<eng::Engine> engine;
     std::unique_ptr<app::Autopilot> pilot;
 };
@@ -139,15 +127,9 @@ TEST_F(AutopilotScene, TapsTheShownPanelsButtonAfterReadingIt) {
     }
 }
 
-/// The program's engine, headless without drawing, on a store in dir, with the build list read.
-std::unique_ptr<eng::Engine> headlessProgram(const std::string& dir) {
-    auto engine = test::makeEngine(test::contentDir(), 2);
-    app::Options o;
-    o.headless = true;
-    o.noRender = true;
-    o.dataDir = dir;
-    app::registerAllTypes(engine->types());
-    app::installSubsystems(*engine, o);
+/// The program's engine on the game's content, with the build list read.
+std::unique_ptr<eng::Engine> headlessProgram() {
+    auto engine = test::makeGameEngine(test::contentDir(), 2);
     engine->scenes().loadBuildList();
     return engine;
 }
@@ -155,8 +137,7 @@ std::unique_ptr<eng::Engine> headlessProgram(const std::string& dir) {
 }  // namespace
 
 TEST(AutopilotMenu, TapsPlayOnTheGamesMenuAndThenRuns) {
-    const std::string dir = test::makeTempDir("pilot-menu");
-    auto engine = headlessProgram(dir);
+    auto engine = headlessProgram();
     ASSERT_TRUE(engine->scenes().loadNow("menu"));
     app::Autopilot pilot(*engine, 2);
     for (int i = 0; i < 120 && engine->scenes().currentName() == "menu"; ++i) {
@@ -171,13 +152,10 @@ TEST(AutopilotMenu, TapsPlayOnTheGamesMenuAndThenRuns) {
     }
     EXPECT_EQ(pilot.decision(), app::Autopilot::Decision::Run);
     EXPECT_TRUE(pilot.holding());
-    engine.reset();
-    std::filesystem::remove_all(dir);
 }
 
 TEST(AutopilotDismount, ShovesTheRunnerDownTheStairsAndStandsItUpAgain) {
-    const std::string dir = test::makeTempDir("pilot-dismount");
-    auto engine = headlessProgram(dir);
+    auto engine = headlessProgram();
     ASSERT_TRUE(engine->scenes().loadNow("dismount"));
     app::Autopilot pilot(*engine, 2);
     game::StairDismount* controller = nullptr;
@@ -190,6 +168,4 @@ TEST(AutopilotDismount, ShovesTheRunnerDownTheStairsAndStandsItUpAgain) {
     }
     EXPECT_GE(pilot.taps(), 2);  // shoved, stood up with Space, shoved again
     EXPECT_GT(controller->score, 0);
-    engine.reset();
-    std::filesystem::remove_all(dir);
 }

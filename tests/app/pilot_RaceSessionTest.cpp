@@ -4,19 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 
 #include "app/Options.h"
 #include "app/RaceSession.h"
-#include "app/Registration.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/SettingsStore.h"
 #include "race/GameManager.h"
-#include "support/TestSupport.h"
+#include "support/GameEngine.h"
 
 namespace {
 
@@ -25,12 +23,7 @@ constexpr double kDt = 1.0 / 60.0;
 class RaceSessionScene : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine = test::makeEngine(test::fixturesDir(), 3);
-        options.headless = true;
-        options.noRender = true;
-        options.dataDir = dataDir;
-        app::registerAllTypes(engine->types());
-        app::installSubsystems(*engine, options);
+        engine = test::makeGameEngine(test::fixturesDir(), 3, options);
         engine->scenes().setBuildList({{"menu", "core_next.json"}, {"2", "pilot_race.json"}});
         ASSERT_TRUE(engine->scenes().loadNowIndex(1));
         log = std::make_unique<eng::LogCapture>(engine->log());
@@ -41,7 +34,6 @@ protected:
         std::free(buffer);
         log.reset();
         engine.reset();
-        std::filesystem::remove_all(dataDir);
     }
     std::string printed() {
         std::fflush(out);
@@ -66,8 +58,7 @@ protected:
         gm.PanelActiveDeActive(panel);
     }
 
-    std::string dataDir = test::makeTempDir("pilot-session");
-    app::Options options;
+    app::Options options = test::headlessOptions();
     std::unique_ptr<eng::Engine> engine;
     std::unique_ptr<eng::LogCapture> log;
     char* buffer = nullptr;

@@ -4,18 +4,16 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 #include "app/Options.h"
 #include "app/RaceSession.h"
-#include "app/Registration.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/SettingsStore.h"
 #include "race/GameManager.h"
 #include "runners/Player.h"
-#include "support/TestSupport.h"
+#include "support/GameEngine.h"
 
 namespace {
 
@@ -29,19 +27,10 @@ struct Progress {
 class WholeRace : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine = test::makeEngine(test::contentDir(), 21);
-        options.headless = true;
-        options.noRender = true;
-        options.dataDir = dataDir;
         options.seed = 21;
         options.races = 1;
-        app::registerAllTypes(engine->types());
-        app::installSubsystems(*engine, options);
+        engine = test::makeGameEngine(test::contentDir(), 21, options);
         engine->scenes().loadBuildList();
-    }
-    void TearDown() override {
-        engine.reset();
-        std::filesystem::remove_all(dataDir);
     }
     eng::SettingsStore& store() { return engine->subsystem<eng::SettingsStore>(); }
     void storeProgress(Progress p) {
@@ -72,8 +61,7 @@ protected:
         return eng::at(gm._players, 0)->parent()->gameObject().requireComponent<game::Player>().Playername;
     }
 
-    std::string dataDir = test::makeTempDir("pilot-whole");
-    app::Options options;
+    app::Options options = test::headlessOptions();
     std::unique_ptr<eng::Engine> engine;
     std::unique_ptr<app::RaceSession> session;
 };

@@ -12,6 +12,8 @@
 #include "platform/scene/SceneManager.h"
 #include "support/TestSupport.h"
 
+using test::angleBetween;
+
 namespace {
 
 constexpr double kFrame60 = 1.0 / 60.0;
@@ -23,9 +25,6 @@ struct Motion : ::testing::Test {
         ASSERT_TRUE(engine->scenes().loadNow("present_motion.json"));
     }
     eng::Transform& t(const char* name) { return engine->find(name)->transform(); }
-    float angleBetween(const eng::Quat& a, const eng::Quat& b) {
-        return std::acos(std::min(1.0f, std::abs(glm::dot(a, b)))) * 2.0f * eng::math::kRad2Deg;
-    }
 };
 
 // The shake's waits run on the component that starts it, here a plain holder on the shaken object.

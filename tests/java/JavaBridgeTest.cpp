@@ -5,6 +5,7 @@
 #include "platform/java/JavaModule.h"
 #include "platform/java/JavaRuntime.h"
 #include "platform/java/JavaValue.h"
+#include "support/JvmSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -13,29 +14,20 @@ using eng::JavaClass;
 using eng::JavaObject;
 using eng::JavaRuntime;
 
+constexpr const char* kPlugin = "org.racegame.haptics.VibrationPlugin";
+
 class JavaBridge : public ::testing::Test {
 protected:
     void SetUp() override {
         engine = test::makeEngine();
         eng::installJava(*engine);
-        // The JVM checks every JNI call the bridge makes (a misuse is fatal).
-        eng::JavaOptions options = JavaRuntime::defaultOptions();
-        options.vmOptions.push_back("-Xcheck:jni");
-        JavaRuntime::instance().configure(options);
-        ASSERT_TRUE(JavaRuntime::instance().available()) << "the build's JVM and classes must start";
-        JavaClass("org.racegame.haptics.VibrationPlugin").callStatic("clearCalls");
-        JavaRuntime::instance().takeDesktopLines();
+        ASSERT_TRUE(test::startCheckedJvm()) << "the build's JVM and classes must start";
+        test::clearPluginCalls(kPlugin);
         capture = std::make_unique<eng::LogCapture>(engine->log());
     }
     void TearDown() override { EXPECT_FALSE(JavaRuntime::instance().exceptionPending()); }
 
-    std::vector<std::string> pluginCalls() {
-        JavaObject list = JavaClass("org.racegame.haptics.VibrationPlugin").callStaticObject("calls");
-        std::vector<std::string> out;
-        const int n = list.callInt("size").value_or(-1);
-        for (int i = 0; i < n; ++i) out.push_back(list.callObject("get", {i}).text().value_or("?"));
-        return out;
-    }
+    static std::vector<std::string> pluginCalls() { return test::pluginCalls(kPlugin); }
 
     std::unique_ptr<eng::Engine> engine;
     std::unique_ptr<eng::LogCapture> capture;
@@ -82,7 +74,7 @@ TEST_F(JavaBridge, StaticCallsAndFields) {
     EXPECT_TRUE(activity.sameAs(JavaRuntime::instance().activity()));
 
     // Static methods returning an object give the same object each time.
-    JavaClass plugin("org.racegame.haptics.VibrationPlugin");
+    JavaClass plugin(kPlugin);
     JavaObject a = plugin.callStaticObject("getInstance");
     JavaObject b = plugin.callStaticObject("getInstance");
     ASSERT_TRUE(a);
@@ -107,7 +99,7 @@ TEST_F(JavaBridge, InstanceCallsWithIntegerTextAndObjectArguments) {
     JavaObject activity = JavaRuntime::instance().activity();
     EXPECT_EQ(JavaClass("java.lang.String").callStaticObject("valueOf", {activity}).text(), "DesktopActivity");
 
-    JavaObject plugin = JavaClass("org.racegame.haptics.VibrationPlugin").callStaticObject("getInstance");
+    JavaObject plugin = JavaClass(kPlugin).callStaticObject("getInstance");
     plugin.call("SetContext", {activity});
     EXPECT_TRUE(plugin.callObject("context").sameAs(activity));
     plugin.call("Vibrate", {50, 255});
@@ -121,7 +113,7 @@ TEST_F(JavaBridge, InstanceCallsWithIntegerTextAndObjectArguments) {
 
 TEST_F(JavaBridge, FailedCallsAreClearedAndLoggedOnce) {
     JavaClass integer("java.lang.Integer");
-    JavaObject plugin = JavaClass("org.racegame.haptics.VibrationPlugin").callStaticObject("getInstance");
+    JavaObject plugin = JavaClass(kPlugin).callStaticObject("getInstance");
     plugin.call("SetContext", {JavaRuntime::instance().activity()});
     struct Case {
         const char* what;
@@ -178,7 +170,7 @@ TEST_F(JavaBridge, EmptyHandlesAreSilentNoOps) {
 }
 
 TEST_F(JavaBridge, DesktopStandInsWriteToTheEngineLogEachFrame) {
-    JavaObject plugin = JavaClass("org.racegame.haptics.VibrationPlugin").callStaticObject("getInstance");
+    JavaObject plugin = JavaClass(kPlugin).callStaticObject("getInstance");
     plugin.call("SetContext", {JavaRuntime::instance().activity()});
     plugin.call("Vibrate", {30, 160});
     EXPECT_EQ(capture->count("VibrationPlugin.Vibrate"), 0);

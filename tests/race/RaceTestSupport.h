@@ -1,31 +1,16 @@
 #pragma once
-// Helpers for the game's tests: an engine wired like the program's (every library registered,
-// every subsystem installed, headless and drawing nothing, a fresh settings store), and a finger
-// on the joystick.
+// Helpers for the game's tests: an engine wired like the program's (support/GameEngine.h) and a
+// finger on the joystick.
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "app/Options.h"
-#include "app/Registration.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/UiSystem.h"
-#include "support/TestSupport.h"
+#include "support/GameEngine.h"
 
 namespace test {
-
-/// A program-like engine over a content folder; the store lives in a new temporary folder.
-inline std::unique_ptr<eng::Engine> makeGameEngine(const std::string& dir, uint32_t seed = 1) {
-    auto e = makeEngine(dir, seed);
-    app::Options o;
-    o.headless = true;
-    o.noRender = true;
-    o.dataDir = makeTempDir("race-test-store");
-    app::registerAllTypes(e->types());
-    app::installSubsystems(*e, o);
-    return e;
-}
 
 /// A finger on a joystick: pressed at a screen point (the canvas centre by default), pushed sideways
 /// by a fraction of the stick's radius.

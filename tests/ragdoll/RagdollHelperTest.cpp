@@ -7,6 +7,7 @@
 #include "platform/render/TrailRenderer.h"
 #include "platform/scene/AssetStore.h"
 #include "ragdoll/RagdollWorld.h"
+#include "support/TestSupport.h"
 
 using eng::HumanBone;
 using eng::Quat;

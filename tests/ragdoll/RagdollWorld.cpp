@@ -57,9 +57,4 @@ game::GameManager& RagdollWorld::addRaceController() {
 
 void RagdollWorld::run(double seconds, double dt) const { advance(*e_, seconds, dt); }
 
-float angleBetween(const eng::Quat& a, const eng::Quat& b) {
-    float d = std::abs(glm::dot(a, b));
-    return 2.0f * std::acos(std::min(1.0f, d)) * eng::math::kRad2Deg;
-}
-
 }  // namespace test

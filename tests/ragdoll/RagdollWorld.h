@@ -45,7 +45,4 @@ private:
     std::unique_ptr<eng::Engine> e_;
 };
 
-/// Angle in degrees between two rotations.
-float angleBetween(const eng::Quat& a, const eng::Quat& b);
-
 }  // namespace test

@@ -6,6 +6,7 @@
 #include "platform/java/JavaRuntime.h"
 #include "services/AndroidVibrationPlugin.h"
 #include "services/HapticFeedback.h"
+#include "support/JvmSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -21,10 +22,7 @@ protected:
     void SetUp() override {
         engine = test::makeEngine();
         eng::installJava(*engine);
-        eng::JavaOptions options = eng::JavaRuntime::defaultOptions();
-        options.vmOptions.push_back("-Xcheck:jni");  // a JNI misuse is fatal
-        eng::JavaRuntime::instance().configure(options);
-        ASSERT_TRUE(eng::JavaRuntime::instance().available());
+        ASSERT_TRUE(test::startCheckedJvm());
         resetRun();
         capture = std::make_unique<eng::LogCapture>(engine->log());
     }
@@ -39,17 +37,10 @@ protected:
         AndroidVibrationPlugin::_pluginClass = {};
         AndroidVibrationPlugin::_pluginObject = {};
         AndroidVibrationPlugin::_activityContext = {};
-        eng::JavaClass(AndroidVibrationPlugin::pluginName).callStatic("clearCalls");
-        eng::JavaRuntime::instance().takeDesktopLines();
+        test::clearPluginCalls(AndroidVibrationPlugin::pluginName);
     }
 
-    static Calls pluginCalls() {
-        eng::JavaObject list = eng::JavaClass(AndroidVibrationPlugin::pluginName).callStaticObject("calls");
-        Calls out;
-        const int n = list.callInt("size").value_or(-1);
-        for (int i = 0; i < n; ++i) out.push_back(list.callObject("get", {i}).text().value_or("?"));
-        return out;
-    }
+    static Calls pluginCalls() { return test::pluginCalls(AndroidVibrationPlugin::pluginName); }
 
     std::unique_ptr<eng::Engine> engine;
     std::unique_ptr<eng::LogCapture> capture;

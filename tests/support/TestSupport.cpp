@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -34,6 +36,11 @@ std::unique_ptr<eng::Engine> makeEngine(const std::string& dir, uint32_t seed) {
 void advance(eng::Engine& engine, double seconds, double dt) {
     double end = engine.time().time() + seconds - 1e-9;
     while (engine.time().time() < end) engine.frame(dt);
+}
+
+float angleBetween(const eng::Quat& a, const eng::Quat& b) {
+    float d = std::abs(glm::dot(a, b));
+    return 2.0f * std::acos(std::min(1.0f, d)) * eng::math::kRad2Deg;
 }
 
 }  // namespace test

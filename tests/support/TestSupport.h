@@ -1,10 +1,11 @@
 #pragma once
-// Shared helpers for tests: a fresh engine with the test's content folders, fixture paths, and
-// stepping helpers.
+// Shared helpers for tests: a fresh engine with the test's content folders, fixture paths,
+// stepping helpers and the angle between two rotations.
 #include <memory>
 #include <string>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Math.h"
 
 namespace test {
 
@@ -20,5 +21,8 @@ std::unique_ptr<eng::Engine> makeEngine(const std::string& contentDir = fixtures
 
 /// Runs frames until the game clock has advanced by `seconds` (fixed frame time dt).
 void advance(eng::Engine& engine, double seconds, double dt = 0.02);
+
+/// Angle in degrees between two rotations.
+float angleBetween(const eng::Quat& a, const eng::Quat& b);
 
 }  // namespace test

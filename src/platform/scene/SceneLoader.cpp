@@ -64,6 +64,9 @@ private:
 const std::set<std::string> kObjectKeys = {"id",       "name",     "tag",   "layer",      "active",   "parent",
                                            "position", "rotation", "scale", "components", "keepAlive"};
 
+/// A component entry the loader can look up: an object with a string "type".
+bool namesType(const nlohmann::json& cj) { return cj.is_object() && cj.contains("type") && cj["type"].is_string(); }
+
 }  // namespace
 
 BuiltObjects SceneLoader::buildFile(Engine& engine, const std::string& path, bool asTemplate) {
@@ -87,170 +90,187 @@ BuiltObjects SceneLoader::buildFile(Engine& engine, const std::string& path, boo
     return buildJson(engine, doc, path, asTemplate);
 }
 
-BuiltObjects SceneLoader::buildJson(Engine& engine, const nlohmann::json& doc, const std::string& file,
-                                    bool asTemplate) {
+struct SceneLoader::Build {
+    Engine& engine;
+    const std::string& file;
+    bool asTemplate;
     std::vector<SceneProblem> problems;
-    auto problem = [&](std::string object, std::string component, std::string field, std::string msg) {
-        problems.push_back({file, std::move(object), std::move(component), std::move(field), std::move(msg)});
-    };
-    BuiltObjects out;
-    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
-        problem("", "", "", "expected an object with a list \"objects\"");
-        throw SceneLoadError(problems);
-    }
-    if (doc.contains("settings")) out.settings = doc["settings"];
-
-    const auto& list = doc["objects"];
     std::unordered_map<std::string, GameObject*> ids;
     std::vector<std::pair<const nlohmann::json*, std::shared_ptr<GameObject>>> made;
 
-    // Pass 1: objects, their plain properties and empty components.
-    for (size_t i = 0; i < list.size(); ++i) {
-        const auto& j = list[i];
-        std::string label = "#" + std::to_string(i);
-        if (!j.is_object()) {
-            problem(label, "", "", "an object entry must be a JSON object");
-            continue;
-        }
-        if (!j.contains("id") || !j["id"].is_string() || j["id"].get<std::string>().empty()) {
-            problem(label, "", "", "missing string \"id\"");
-            continue;
-        }
-        std::string id = j["id"].get<std::string>();
-        if (ids.count(id)) {
-            problem(id, "", "", "duplicate id '" + id + "'");
-            continue;
-        }
-        for (auto it = j.begin(); it != j.end(); ++it)
-            if (!kObjectKeys.count(it.key())) problem(id, "", it.key(), "unknown key");
-        auto o = engine.makeObject(j.value("name", id));
-        o->template_ = asTemplate;
-        auto check = [&](const char* key, auto&& fn) {
-            if (!j.contains(key)) return;
-            try {
-                fn(j[key]);
-            } catch (const std::exception& e) {
-                problem(id, "", key, e.what());
-            }
-        };
-        check("name", [&](const auto& v) {
-            if (!v.is_string()) throwWrongType("a string", v);
-        });
-        check("tag", [&](const auto& v) {
-            if (!v.is_string()) throwWrongType("a string", v);
-            o->tag_ = v.template get<std::string>();
-        });
-        check("layer", [&](const auto& v) {
-            if (!v.is_number_integer() || v.template get<int>() < 0 || v.template get<int>() > 31)
-                throwWrongType("a layer 0..31", v);
-            o->layer_ = v.template get<int>();
-        });
-        check("active", [&](const auto& v) {
-            if (!v.is_boolean()) throwWrongType("true or false", v);
-            o->active_ = v.template get<bool>();
-        });
-        check("keepAlive", [&](const auto& v) {
-            if (!v.is_boolean()) throwWrongType("true or false", v);
-            o->keepAlive_ = v.template get<bool>();
-        });
-        check("position", [&](const auto& v) { o->transform_.setLocalPosition(readVec3(v)); });
-        check("rotation", [&](const auto& v) { o->transform_.setLocalRotation(math::euler(readVec3(v))); });
-        check("scale", [&](const auto& v) { o->transform_.setLocalScale(readVec3(v)); });
-        if (j.contains("components")) {
-            const auto& comps = j["components"];
-            if (!comps.is_array()) {
-                problem(id, "", "components", "wrong type: expected a list, got " + jsonKind(comps));
-            } else {
-                for (size_t k = 0; k < comps.size(); ++k) {
-                    const auto& cj = comps[k];
-                    if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
-                        problem(id, "#" + std::to_string(k), "", "a component needs a string \"type\"");
-                        continue;
-                    }
-                    std::string type = cj["type"].get<std::string>();
-                    const TypeInfo* info = engine.types().find(type);
-                    if (!info) {
-                        problem(id, type, "", "unknown component type '" + type + "'");
-                        continue;
-                    }
-                    auto c = info->create();
-                    if (cj.contains("enabled")) {
-                        if (cj["enabled"].is_boolean()) c->enabled_ = cj["enabled"].get<bool>();
-                        else
-                            problem(id, type, "enabled",
-                                    "wrong type: expected true or false, got " + jsonKind(cj["enabled"]));
-                    }
-                    o->attach(std::move(c), info);
-                }
-            }
-        }
-        ids[id] = o.get();
-        made.emplace_back(&j, o);
+    void problem(std::string object, std::string component, std::string field, std::string msg) {
+        problems.push_back({file, std::move(object), std::move(component), std::move(field), std::move(msg)});
     }
+};
 
-    // Pass 2: parents, in file order so that children keep their file order.
-    for (auto& [j, o] : made) {
+BuiltObjects SceneLoader::buildJson(Engine& engine, const nlohmann::json& doc, const std::string& file,
+                                    bool asTemplate) {
+    Build b{engine, file, asTemplate, {}, {}, {}};
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+        b.problem("", "", "", "expected an object with a list \"objects\"");
+        throw SceneLoadError(b.problems);
+    }
+    BuiltObjects out;
+    if (doc.contains("settings")) out.settings = doc["settings"];
+    const auto& list = doc["objects"];
+    for (size_t i = 0; i < list.size(); ++i) readObject(b, list[i], i);
+    setParents(b);
+    readFields(b);
+    if (!b.problems.empty()) {
+        // All or nothing: the components of a file with problems never run.
+        for (auto& [j, o] : b.made)
+            for (auto& c : o->components_) c->destroyed_ = true;
+        throw SceneLoadError(b.problems);
+    }
+    for (auto& [j, o] : b.made) out.objects.push_back(o);
+    return out;
+}
+
+// First pass: the object, its plain properties and its components, still empty.
+void SceneLoader::readObject(Build& b, const nlohmann::json& j, size_t index) {
+    const std::string label = "#" + std::to_string(index);
+    if (!j.is_object()) {
+        b.problem(label, "", "", "an object entry must be a JSON object");
+        return;
+    }
+    if (!j.contains("id") || !j["id"].is_string() || j["id"].get<std::string>().empty()) {
+        b.problem(label, "", "", "missing string \"id\"");
+        return;
+    }
+    const std::string id = j["id"].get<std::string>();
+    if (b.ids.count(id)) {
+        b.problem(id, "", "", "duplicate id '" + id + "'");
+        return;
+    }
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (!kObjectKeys.count(it.key())) b.problem(id, "", it.key(), "unknown key");
+    auto o = b.engine.makeObject(j.value("name", id));
+    o->template_ = b.asTemplate;
+    readProperties(b, *o, j, id);
+    if (j.contains("components")) addComponents(b, *o, j["components"], id);
+    b.ids[id] = o.get();
+    b.made.emplace_back(&j, o);
+}
+
+void SceneLoader::readProperties(Build& b, GameObject& o, const nlohmann::json& j, const std::string& id) {
+    using Json = nlohmann::json;
+    auto check = [&](const char* key, auto&& read) {
+        if (!j.contains(key)) return;
+        try {
+            read(j[key]);
+        } catch (const std::exception& e) {
+            b.problem(id, "", key, e.what());
+        }
+    };
+    check("name", [](const Json& v) {
+        if (!v.is_string()) throwWrongType("a string", v);
+    });
+    check("tag", [&](const Json& v) {
+        if (!v.is_string()) throwWrongType("a string", v);
+        o.tag_ = v.get<std::string>();
+    });
+    check("layer", [&](const Json& v) {
+        if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 31) throwWrongType("a layer 0..31", v);
+        o.layer_ = v.get<int>();
+    });
+    check("active", [&](const Json& v) {
+        if (!v.is_boolean()) throwWrongType("true or false", v);
+        o.active_ = v.get<bool>();
+    });
+    check("keepAlive", [&](const Json& v) {
+        if (!v.is_boolean()) throwWrongType("true or false", v);
+        o.keepAlive_ = v.get<bool>();
+    });
+    check("position", [&](const Json& v) { o.transform_.setLocalPosition(readVec3(v)); });
+    check("rotation", [&](const Json& v) { o.transform_.setLocalRotation(math::euler(readVec3(v))); });
+    check("scale", [&](const Json& v) { o.transform_.setLocalScale(readVec3(v)); });
+}
+
+void SceneLoader::addComponents(Build& b, GameObject& o, const nlohmann::json& comps, const std::string& id) {
+    if (!comps.is_array()) {
+        b.problem(id, "", "components", "wrong type: expected a list, got " + jsonKind(comps));
+        return;
+    }
+    for (size_t k = 0; k < comps.size(); ++k) {
+        const auto& cj = comps[k];
+        if (!namesType(cj)) {
+            b.problem(id, "#" + std::to_string(k), "", "a component needs a string \"type\"");
+            continue;
+        }
+        const std::string type = cj["type"].get<std::string>();
+        const TypeInfo* info = b.engine.types().find(type);
+        if (!info) {
+            b.problem(id, type, "", "unknown component type '" + type + "'");
+            continue;
+        }
+        auto c = info->create();
+        if (cj.contains("enabled")) {
+            if (cj["enabled"].is_boolean()) c->enabled_ = cj["enabled"].get<bool>();
+            else b.problem(id, type, "enabled", "wrong type: expected true or false, got " + jsonKind(cj["enabled"]));
+        }
+        o.attach(std::move(c), info);
+    }
+}
+
+// Second pass, in file order so that children keep their file order.
+void SceneLoader::setParents(Build& b) {
+    for (auto& [j, o] : b.made) {
         if (!j->contains("parent") || (*j)["parent"].is_null()) continue;
         const auto& p = (*j)["parent"];
-        std::string id = (*j)["id"].get<std::string>();
+        const std::string id = (*j)["id"].get<std::string>();
         if (!p.is_string()) {
-            problem(id, "", "parent", "wrong type: expected an id, got " + jsonKind(p));
+            b.problem(id, "", "parent", "wrong type: expected an id, got " + jsonKind(p));
             continue;
         }
         std::string pid = p.get<std::string>();
         if (!pid.empty() && pid[0] == '#') pid = pid.substr(1);
-        auto it = ids.find(pid);
-        if (it == ids.end()) {
-            problem(id, "", "parent", "dangling reference '" + pid + "': no object with that id");
+        auto it = b.ids.find(pid);
+        if (it == b.ids.end()) {
+            b.problem(id, "", "parent", "dangling reference '" + pid + "': no object with that id");
             continue;
         }
         try {
             o->transform_.setParent(&it->second->transform(), false);
         } catch (const std::exception& e) {
-            problem(id, "", "parent", e.what());
+            b.problem(id, "", "parent", e.what());
         }
     }
+}
 
-    // Pass 3: component fields (every object exists now, so references resolve).
-    FileContext ctx(engine, ids);
-    for (auto& [j, o] : made) {
+// Third pass: every object exists now, so references, templates and assets resolve.
+void SceneLoader::readFields(Build& b) {
+    FileContext ctx(b.engine, b.ids);
+    for (auto& [j, o] : b.made) {
         if (!j->contains("components") || !(*j)["components"].is_array()) continue;
-        std::string id = (*j)["id"].get<std::string>();
+        const std::string id = (*j)["id"].get<std::string>();
+        // The first pass attached a component for exactly these entries, in this order.
         size_t ci = 0;
         for (const auto& cj : (*j)["components"]) {
-            if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) continue;
-            std::string type = cj["type"].get<std::string>();
-            const TypeInfo* info = engine.types().find(type);
+            if (!namesType(cj)) continue;
+            const TypeInfo* info = b.engine.types().find(cj["type"].get<std::string>());
             if (!info) continue;
             if (ci >= o->components_.size()) break;
-            Component& c = *o->components_[ci++];
-            for (auto it = cj.begin(); it != cj.end(); ++it) {
-                if (it.key() == "type" || it.key() == "enabled") continue;
-                const FieldInfo* f = info->field(it.key());
-                if (!f) {
-                    problem(id, type, it.key(), "unknown field");
-                    continue;
-                }
-                try {
-                    f->read(c, it.value(), ctx);
-                } catch (const FieldError& e) {
-                    problem(id, type, it.key(), e.what());
-                } catch (const SceneLoadError& e) {
-                    problem(id, type, it.key(), e.what());
-                } catch (const std::exception& e) {
-                    problem(id, type, it.key(), e.what());
-                }
-            }
+            readComponentFields(b, *o->components_[ci++], *info, cj, id, ctx);
         }
     }
+}
 
-    if (!problems.empty()) {
-        for (auto& [j, o] : made)
-            for (auto& c : o->components_) c->destroyed_ = true;
-        throw SceneLoadError(problems);
+void SceneLoader::readComponentFields(Build& b, Component& c, const TypeInfo& info, const nlohmann::json& cj,
+                                      const std::string& id, LoadContext& ctx) {
+    const std::string type = cj["type"].get<std::string>();
+    for (auto it = cj.begin(); it != cj.end(); ++it) {
+        if (it.key() == "type" || it.key() == "enabled") continue;
+        const FieldInfo* f = info.field(it.key());
+        if (!f) {
+            b.problem(id, type, it.key(), "unknown field");
+            continue;
+        }
+        try {
+            f->read(c, it.value(), ctx);
+        } catch (const std::exception& e) {
+            b.problem(id, type, it.key(), e.what());
+        }
     }
-    for (auto& [j, o] : made) out.objects.push_back(o);
-    return out;
 }
 
 }  // namespace eng

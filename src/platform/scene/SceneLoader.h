@@ -12,6 +12,9 @@ namespace eng {
 
 class Engine;
 class GameObject;
+class Component;
+class LoadContext;
+class TypeInfo;
 
 struct SceneProblem {
     std::string file;
@@ -44,6 +47,17 @@ public:
     static BuiltObjects buildFile(Engine& engine, const std::string& contentPath, bool asTemplate);
     /// Builds from parsed JSON; `file` names the source in messages.
     static BuiltObjects buildJson(Engine& engine, const nlohmann::json& doc, const std::string& file, bool asTemplate);
+
+private:
+    /// One file's build: its objects by id, in file order, and the problems found so far.
+    struct Build;
+    static void readObject(Build& b, const nlohmann::json& j, size_t index);
+    static void readProperties(Build& b, GameObject& o, const nlohmann::json& j, const std::string& id);
+    static void addComponents(Build& b, GameObject& o, const nlohmann::json& comps, const std::string& id);
+    static void setParents(Build& b);
+    static void readFields(Build& b);
+    static void readComponentFields(Build& b, Component& c, const TypeInfo& info, const nlohmann::json& cj,
+                                    const std::string& id, LoadContext& ctx);
 };
 
 }  // namespace eng

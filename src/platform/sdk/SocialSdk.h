@@ -8,16 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/Subsystem.h"
-#include "platform/sdk/SdkQueue.h"
-#include "platform/sdk/SdkSettings.h"
+#include "platform/sdk/SdkLayer.h"
 
 namespace eng {
 
-class Engine;
-class SdkEventLog;
-
-class SocialSdk : public Subsystem {
+class SocialSdk : public SdkLayer {
 public:
     /// Called once initialisation has ended, whether it succeeded or not.
     using InitDelegate = std::function<void()>;
@@ -29,8 +24,6 @@ public:
     /// Starts initialisation; it ends at the next frame: initialised when an application id is
     /// configured, and onInitComplete runs either way. A second call is ignored with a log line.
     void init(InitDelegate onInitComplete, HideDelegate onHide);
-    /// True once initialisation has ended successfully.
-    bool isInitialized() const { return initialized_; }
     /// Reports that the app was activated (came to the foreground); ignored with one log line
     /// before initialisation.
     void activateApp();
@@ -38,20 +31,9 @@ public:
     /// hears of it at the next frame.
     void showDialog(bool open);
 
-    SdkEventLog& events() { return *events_; }
-
-    void onInput(Engine& engine) override;
-    void onSceneLoaded(Engine& engine, const nlohmann::json& settings) override;
-
 private:
-    Engine& engine_;
-    std::shared_ptr<SdkEventLog> events_;
-    SdkSettings settings_;
-    SdkQueue queue_;
     HideDelegate onHide_;
     std::string appId_;
-    bool initStarted_ = false;
-    bool initialized_ = false;
     bool warnedEarlyActivation_ = false;
 };
 

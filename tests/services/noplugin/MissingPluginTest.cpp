@@ -6,6 +6,7 @@
 #include "platform/java/JavaRuntime.h"
 #include "services/AndroidVibrationPlugin.h"
 #include "services/HapticFeedback.h"
+#include "support/JvmSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -13,10 +14,7 @@ namespace {
 TEST(MissingVibrationPlugin, IsSurvivedWithOneLogLine) {
     auto engine = test::makeEngine();
     eng::installJava(*engine);
-    eng::JavaOptions options = eng::JavaRuntime::defaultOptions();
-    options.vmOptions.push_back("-Xcheck:jni");  // a JNI misuse is fatal
-    eng::JavaRuntime::instance().configure(options);
-    ASSERT_TRUE(eng::JavaRuntime::instance().available());
+    ASSERT_TRUE(test::startCheckedJvm());
     eng::LogCapture capture(engine->log());
 
     game::HapticFeedback::SetVibrationOn(true);

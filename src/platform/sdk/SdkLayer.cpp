@@ -1,0 +1,28 @@
+#include "platform/sdk/SdkLayer.h"
+
+#include "platform/core/Engine.h"
+#include "platform/sdk/SdkEventLog.h"
+
+namespace eng {
+
+SdkLayer::SdkLayer(Engine& engine, std::shared_ptr<SdkEventLog> events, std::string name, std::string sdk)
+    : engine_(engine), events_(std::move(events)), name_(std::move(name)), sdk_(std::move(sdk)) {}
+
+bool SdkLayer::startInit(const char* call) {
+    if (initStarted_) {
+        engine_.log().warning(name_ + ": " + call + " called again; ignored");
+        return false;
+    }
+    initStarted_ = true;
+    return true;
+}
+
+void SdkLayer::record(const std::string& event, nlohmann::json fields) {
+    events_->record(sdk_, event, queue_.frame(), std::move(fields));
+}
+
+void SdkLayer::onInput(Engine& engine) { queue_.runDue(engine.log(), name_); }
+
+void SdkLayer::onSceneLoaded(Engine&, const nlohmann::json& settings) { settings_.takeSceneSettings(settings); }
+
+}  // namespace eng
