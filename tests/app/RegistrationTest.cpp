@@ -16,10 +16,10 @@
 #include <string>
 
 #include "app/DemoDriver.h"
-#include "app/Options.h"
 #include "app/Registration.h"
 #include "platform/core/Engine.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "support/GameEngine.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -33,7 +33,8 @@ struct SourceClass {
 
 /// Every class of src/ declared as `class Name [final] : public Base`, by name.
 std::map<std::string, SourceClass> sourceClasses() {
-    static const std::regex declaration(R"((?:^|\n)(?:class|struct)\s+(\w+)\s*(?:final\s*)?:\s*public\s+(?:eng::)?(\w+))");
+    static const std::regex declaration(
+        R"((?:^|\n)(?:class|struct)\s+(\w+)\s*(?:final\s*)?:\s*public\s+(?:eng::)?(\w+))");
     static const std::regex pure(R"(\)\s*(?:const\s*)?(?:noexcept\s*)?=\s*0\s*;)");
     std::map<std::string, SourceClass> found;
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(RACE_SOURCE_DIR) / "src")) {
@@ -89,12 +90,7 @@ TEST(Registration, EveryComponentClassInTheSourcesIsKnownToTheProgram) {
 }
 
 TEST(Registration, EverySubsystemInTheSourcesIsInstalledByTheProgram) {
-    auto engine = test::makeEngine(test::contentDir());
-    app::Options o;
-    o.headless = true;
-    o.noRender = true;
-    o.dataDir = test::makeTempDir("race-registration");
-    app::installSubsystems(*engine, o);
+    auto engine = test::makeGameEngine(test::contentDir());
     std::set<std::string> installed;
     for (const auto& s : engine->subsystems()) installed.insert(unqualified(typeid(*s).name()));
     const auto subsystems = concreteDescendants(sourceClasses(), "Subsystem");
