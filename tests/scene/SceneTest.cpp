@@ -68,6 +68,8 @@ TEST(SceneFiles, BadFilesAreReportedAndLeaveTheRunningSceneUntouched) {
          "core_bad_template.json: object 'a' component 'Probe' field 'link': missing template "
          "'core_no_such_template.json'"},
         {"core_bad_duplicate.json", "core_bad_duplicate.json: object 'a': duplicate id 'a'"},
+        {"core_bad_name.json",
+         "core_bad_name.json: object 'a' field 'name': wrong type: expected a string, got an integer"},
         {"core_bad_component.json",
          "core_bad_component.json: object 'a' component 'Nope': unknown component type 'Nope'"},
         {"core_bad_json.json", "core_bad_json.json: malformed JSON: parse error at line 3, column 18"},

@@ -144,7 +144,9 @@ void SceneLoader::readObject(Build& b, const nlohmann::json& j, size_t index) {
     }
     for (auto it = j.begin(); it != j.end(); ++it)
         if (!kObjectKeys.count(it.key())) b.problem(id, "", it.key(), "unknown key");
-    auto o = b.engine.makeObject(j.value("name", id));
+    // A name of the wrong type is reported with the other properties; the object goes on by its id.
+    const auto name = j.find("name");
+    auto o = b.engine.makeObject(name != j.end() && name->is_string() ? name->get<std::string>() : id);
     o->template_ = b.asTemplate;
     readProperties(b, *o, j, id);
     if (j.contains("components")) addComponents(b, *o, j["components"], id);
