@@ -18,6 +18,7 @@ struct SDL_Window;
 
 namespace eng {
 
+class Camera;
 class Engine;
 class GraphicsDevice;
 
@@ -74,6 +75,23 @@ public:
 
 private:
     struct Gpu;
+    struct Frame;
+    struct View;
+
+    // The frame's passes in order; each sets the GL state it needs.
+    static Frame collect(Engine& engine);
+    void startPicture(Engine& engine, const Frame& frame);
+    View cameraView(const Camera& camera, const Frame& frame);
+    void shadowPass(const Frame& frame, const View& view);
+    void opaquePass(const Frame& frame, View& view);
+    void projectorPass(const View& view);
+    void blendedPass(const Frame& frame, View& view);
+    void effectsPass(const Frame& frame, const View& view);
+    void uiPass(Engine& engine);
+    void present();
+    void bindTarget();
+    void useLit(const Frame& frame, const View& view);
+
     Engine& engine_;
     std::shared_ptr<GraphicsDevice> device_;
     std::unique_ptr<Gpu> gpu_;
