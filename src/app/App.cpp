@@ -4,21 +4,17 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <SDL.h>
+
 #include "app/Autopilot.h"
 #include "app/DemoDriver.h"
 #include "app/RaceSession.h"
 #include "app/Registration.h"
 #include "platform/core/Engine.h"
 #include "platform/reflect/TypeRegistry.h"
-#include "platform/scene/SceneManager.h"
-
-#if __has_include("platform/render/RenderModule.h")
-#include <SDL.h>
-
 #include "platform/render/GraphicsDevice.h"
 #include "platform/render/Renderer.h"
-#define RACE_APP_RENDER 1
-#endif
+#include "platform/scene/SceneManager.h"
 
 #ifndef RACE_DEFAULT_CONTENT_DIR
 #define RACE_DEFAULT_CONTENT_DIR "content"
@@ -44,10 +40,8 @@ bool App::start() {
     }
     std::error_code ec;
     std::filesystem::create_directories(e.config().dataDir, ec);
-#ifdef RACE_APP_RENDER
     // With no display there is no window to open; every subsystem hears it the same way.
     if (options_.noRender || eng::GraphicsDevice::noDisplay()) options_.headless = true;
-#endif
     registerAllTypes(e.types());
     registerAppTypes(e.types());
     installSubsystems(e, options_);
@@ -70,10 +64,13 @@ bool App::start() {
 
 int App::run() {
     if (!start()) return kContentError;
-#ifdef RACE_APP_RENDER
     if (auto* r = engine_->findSubsystem<eng::Renderer>(); r && r->windowed()) return runWindowed();
-#endif
     return runHeadless();
+}
+
+bool App::screenshotAt(long frame) const {
+    return std::any_of(options_.screenshots.begin(), options_.screenshots.end(),
+                       [&](const Screenshot& s) { return s.frame == frame; });
 }
 
 long App::lastFrame() const {
@@ -87,12 +84,10 @@ long App::lastFrame() const {
 void App::takeScreenshots(long frame) {
     for (const auto& s : options_.screenshots) {
         if (s.frame != frame) continue;
-#ifdef RACE_APP_RENDER
         if (auto* r = engine_->findSubsystem<eng::Renderer>(); r && r->drawing()) {
             r->saveScreenshot(s.file);
             continue;
         }
-#endif
         engine_->log().error("screenshot '" + s.file + "' not written: nothing is drawn");
     }
 }
@@ -100,8 +95,12 @@ void App::takeScreenshots(long frame) {
 int App::runHeadless() {
     auto& e = *engine_;
     const long frames = lastFrame();
+    // Nobody looks at a headless frame but a screenshot: only those are drawn, unless told otherwise.
+    auto* renderer = e.findSubsystem<eng::Renderer>();
+    if (renderer) renderer->setDrawOnRequest(!options_.render);
     RaceSession session(e, options_, stdout);
     for (long i = 0; (frames < 0 || i < frames) && !e.quitRequested() && !session.done(); ++i) {
+        if (renderer && screenshotAt(i)) renderer->drawNextFrame();
         session.step(options_.fixedDt);
         takeScreenshots(i);
     }
@@ -110,7 +109,6 @@ int App::runHeadless() {
 }
 
 int App::runWindowed() {
-#ifdef RACE_APP_RENDER
     auto& e = *engine_;
     const long frames = lastFrame();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -136,9 +134,6 @@ int App::runWindowed() {
         takeScreenshots(i);
     }
     return e.exitCode();
-#else
-    return runHeadless();
-#endif
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -496,6 +497,7 @@ void Renderer::onRender(Engine& e) {
 #if defined(__ANDROID__)
     if (e.paused()) return;  // the surface is gone while the app is in the background
 #endif
+    if (onRequest_ && !std::exchange(requested_, false)) return;
     stats_ = {};
     const Frame frame = collect(e);
     startPicture(e, frame);
