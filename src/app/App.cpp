@@ -68,6 +68,11 @@ int App::run() {
     return runHeadless();
 }
 
+bool App::screenshotAt(long frame) const {
+    return std::any_of(options_.screenshots.begin(), options_.screenshots.end(),
+                       [&](const Screenshot& s) { return s.frame == frame; });
+}
+
 long App::lastFrame() const {
     // A run that asks for pictures ends after the last one unless told how long to run.
     if (options_.frames >= 0 || options_.screenshots.empty()) return options_.frames;
@@ -90,8 +95,12 @@ void App::takeScreenshots(long frame) {
 int App::runHeadless() {
     auto& e = *engine_;
     const long frames = lastFrame();
+    // Nobody looks at a headless frame but a screenshot: only those are drawn, unless told otherwise.
+    auto* renderer = e.findSubsystem<eng::Renderer>();
+    if (renderer) renderer->setDrawOnRequest(!options_.render);
     RaceSession session(e, options_, stdout);
     for (long i = 0; (frames < 0 || i < frames) && !e.quitRequested() && !session.done(); ++i) {
+        if (renderer && screenshotAt(i)) renderer->drawNextFrame();
         session.step(options_.fixedDt);
         takeScreenshots(i);
     }

@@ -25,6 +25,8 @@ private:
     int runHeadless();
     /// Real frame time at the display's rate.
     int runWindowed();
+    /// Whether a screenshot is asked for at this frame (counted from 0).
+    bool screenshotAt(long frame) const;
     /// Frames to run (-1: until the game quits).
     long lastFrame() const;
     /// Writes the pictures asked for at this frame (counted from 0).

@@ -8,7 +8,9 @@ int main(int argc, char** argv) {
     app::Options o;
     CLI::App cli{"race: a 3D runner race across busy roads"};
     cli.add_flag("--headless", o.headless, "Run without a window (automatic when there is no display)");
-    cli.add_flag("--no-render", o.noRender, "Headless: skip drawing entirely");
+    auto* noRender = cli.add_flag("--no-render", o.noRender, "Draw nothing, not even screenshots (implies --headless)");
+    cli.add_flag("--render", o.render, "Headless: draw every frame, not only the frames of the screenshots")
+        ->excludes(noRender);
     cli.add_flag("--autopilot", o.autopilot, "Windowed: let the autopilot play");
     cli.add_flag("--json", o.json, "Print one JSON object per race");
     cli.add_option("--scene", o.scene, "Scene to start: a build name or a content path");

@@ -14,6 +14,7 @@ struct Screenshot {
 struct Options {
     bool headless = false;       // no window even when a display is there
     bool noRender = false;       // skip drawing entirely
+    bool render = false;         // headless: draw every frame, not only the screenshots' frames
     bool autopilot = false;      // let the autopilot play in a window
     bool json = false;           // one JSON object per race
     std::string scene;           // build name or content path; empty: the program's default

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -58,6 +60,7 @@ TEST(Program, ExitCodesForBadArgumentsAndContentThatDoesNotLoad) {
     } rows[] = {
         {"--frames -3", 2, "--frames"},
         {"--no-such-option", 2, "no-such-option"},
+        {"--render --no-render", 2, "excludes"},
         {"--headless --frames 1 --scene scenes/none.json", 3, "the scene 'scenes/none.json' cannot be loaded"},
         {"--headless --frames 1 --scene nowhere", 3, "no scene named 'nowhere'"},
     };
@@ -66,5 +69,22 @@ TEST(Program, ExitCodesForBadArgumentsAndContentThatDoesNotLoad) {
         EXPECT_EQ(run.code, r.code) << r.args << "\n" << run.output;
         EXPECT_NE(run.output.find(r.says), std::string::npos) << r.args << "\n" << run.output;
     }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Program, AHeadlessScreenshotEqualsTheSameFrameOfARunThatDrawsEveryFrame) {
+    // The demo's figure strolls with its trail and the bar fills, so a neighbouring frame differs.
+    const std::string dir = test::makeTempDir("program");
+    std::string pictures[2];
+    for (int render = 0; render < 2; ++render) {
+        const std::string file = dir + (render ? "/every.png" : "/alone.png");
+        Outcome run = race("--headless --scene demo --screenshot " + file + " --at-frame 20 --data-dir " + dir +
+                           (render ? " --render" : ""));
+        EXPECT_EQ(run.code, 0) << run.output;
+        std::ifstream in(file, std::ios::binary);
+        pictures[render].assign(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_FALSE(pictures[0].empty());
+    EXPECT_TRUE(pictures[0] == pictures[1]) << "the screenshots differ";
     std::filesystem::remove_all(dir);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/TrailRenderer.h"
 #include "render/RenderFixture.h"
 
@@ -137,6 +138,44 @@ TEST(RenderPixels, TrailTextAndParticles) {
     s.engine->find("Runner")->getComponent<eng::TrailRenderer>()->setEnabled(false);
     img = s.frame();
     EXPECT_EQ(count(cyan, 0, 128), 0);
+}
+
+// Drawing on request skips the frames in between; what the picture shows (the trail's points, the
+// flying particles) still moves on in them, so the drawn frame is the one an every-frame run draws.
+TEST(RenderPixels, AFrameDrawnAloneEqualsTheSameFrameOfARunThatDrawsEveryFrame) {
+    struct Run {
+        eng::RgbaImage image;
+        int64_t drawn;
+    };
+    auto run = [](bool onRequest) {
+        test::RenderedScene s("render_scene_effects.json");
+        s.renderer->setDrawOnRequest(onRequest);
+        auto* sparks = s.engine->find("Sparks")->getComponent<eng::ParticleSystem>();
+        sparks->startSpeed = 3;
+        sparks->spreadAngle = 60;
+        auto& runner = s.engine->find("Runner")->transform();
+        for (int i = 0; i <= 40; ++i) {
+            const float t = 0.1f * static_cast<float>(i);
+            runner.setPosition({-2 + t, std::sin(t * 2), 8});
+            if (i == 40) s.renderer->drawNextFrame();
+            s.engine->frame(1.0 / 60);
+        }
+        return Run{s.renderer->readPixels(), s.renderer->framesDrawn()};
+    };
+    const Run every = run(false), alone = run(true);
+    EXPECT_EQ(every.drawn, 41);
+    EXPECT_EQ(alone.drawn, 1);
+    ASSERT_EQ(alone.image.width, every.image.width);
+    ASSERT_EQ(alone.image.height, every.image.height);
+    int differing = 0, cyan = 0;
+    for (int y = 0; y < every.image.height; ++y)
+        for (int x = 0; x < every.image.width; ++x) {
+            eng::Color a = alone.image.at(x, y), b = every.image.at(x, y);
+            differing += a.r != b.r || a.g != b.g || a.b != b.b;
+            cyan += b.g > 0.8f && b.b > 0.8f && b.r < 0.2f;
+        }
+    EXPECT_GT(cyan, 40) << "the trail is in the picture";
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <typeinfo>
 #include <unordered_map>
+#include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -59,15 +60,6 @@ struct Frustum {
     }
 };
 
-struct SceneLists {
-    std::vector<Camera*> cameras;
-    Light* light = nullptr;
-    std::vector<MeshRenderer*> meshes;
-    std::vector<TrailRenderer*> trails;
-    std::vector<ParticleSystem*> particles;
-    std::vector<TextMesh*> texts;
-};
-
 // One mesh part to draw with one material.
 struct DrawItem {
     const Material* material;
@@ -79,12 +71,16 @@ struct DrawItem {
     float distance;
 };
 
+SpriteBatch::Vertex vertex(Vec3 p, Vec2 uv, const Color& c) { return {p, uv, toVec4(c), Vec4(0)}; }
+
+float alignmentX(TextAlign a) { return a == TextAlign::Left ? 0.0f : a == TextAlign::Right ? 1.0f : 0.5f; }
+
 }  // namespace
 
 struct Renderer::Gpu {
     ShaderProgram lit{"lit", shaders::kLitVertex, shaders::kLitFragment};
-    ShaderProgram depth{"depth", shaders::kDepthVertex, shaders::kDepthFragment};
-    ShaderProgram projector{"projector", shaders::kProjectorVertex, shaders::kProjectorFragment};
+    ShaderProgram depth{"depth", shaders::kPositionVertex, shaders::kDepthFragment};
+    ShaderProgram projector{"projector", shaders::kPositionVertex, shaders::kProjectorFragment};
     SpriteBatch sprites;
     GpuResources resources;
     gl::Buffer instances = gl::makeBuffer();
@@ -107,7 +103,6 @@ struct Renderer::Gpu {
     std::shared_ptr<Font> regular, bold;
     std::unordered_map<std::string, std::shared_ptr<Texture>> uiTextures;
     std::vector<Font::Quad> glyphs;
-    std::vector<Mat4> models;  // world matrices of this frame's mesh renderers
 
     GLuint target() const { return samples > 1 ? drawFbo.id() : resolveFbo.id(); }
 
@@ -206,6 +201,48 @@ struct Renderer::Gpu {
         glBindBuffer(GL_ARRAY_BUFFER, instances.id());
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(Mat4)), instanceData.data(),
                      GL_STREAM_DRAW);
+    }
+
+    // A material's colour, texture and switches on the lit program.
+    void bindMaterial(const DrawItem& it) {
+        const Material& m = *it.material;
+        lit.set("uColor", toVec4(m.color()));
+        lit.set("uUnlit", m.shader == "Unlit" ? 1 : 0);
+        lit.set("uGloss", m.getFloat("_Glossiness"));
+        lit.set("uReceiveShadows", it.receiveShadows && shadowsOn ? 1 : 0);
+        auto tex = m.mainTexture();
+        glActiveTexture(GL_TEXTURE0);
+        if (tex) {
+            glBindTexture(GL_TEXTURE_2D, resources.texture(tex.shared()));
+            lit.set("uHasTex", 1);
+        } else {
+            glBindTexture(GL_TEXTURE_2D, 0);
+            lit.set("uHasTex", 0);
+        }
+    }
+
+    GLuint atlas(const Font& font) {
+        return resources.alphaTexture(&font, font.atlasWidth(), font.atlasHeight(), font.atlas().data());
+    }
+
+    // Text in the world: in its object's x-y plane, or turned to face the camera.
+    void addText(const TextMesh& tm, const Quat& camRot) {
+        if (tm.text.empty() || tm.color.a <= 0) return;
+        const Font& font = tm.bold ? *bold : *regular;
+        const GLuint tex = atlas(font);
+        const Transform& tr = tm.transform();
+        const Mat4 model = tm.faceCamera ? glm::translate(Mat4(1.0f), tr.position()) * glm::mat4_cast(camRot) *
+                                               glm::scale(Mat4(1.0f), tr.lossyScale())
+                                         : tr.localToWorldMatrix();
+        glyphs.clear();
+        font.layout(tm.text, tm.size, alignmentX(tm.alignment), glyphs);
+        auto at = [&](float x, float y) { return Vec3(model * Vec4(x, y, 0, 1)); };
+        const Color& c = tm.color;
+        for (const auto& q : glyphs)
+            sprites.quad(vertex(at(q.min.x, q.min.y), q.uvMin, c),
+                         vertex(at(q.min.x, q.max.y), {q.uvMin.x, q.uvMax.y}, c),
+                         vertex(at(q.max.x, q.max.y), q.uvMax, c),
+                         vertex(at(q.max.x, q.min.y), {q.uvMax.x, q.uvMin.y}, c), tex, SpriteBatch::Glyphs);
     }
 
     GLuint uiTexture(Engine& e, const std::string& path) {
@@ -330,29 +367,127 @@ bool Renderer::saveScreenshot(const std::string& path) {
     return true;
 }
 
-namespace {
+// What one frame draws, found once for every camera.
+struct Renderer::Frame {
+    std::vector<Camera*> cameras;
+    std::vector<MeshRenderer*> meshes;
+    std::vector<Mat4> models;  // the meshes' world matrices
+    std::vector<TrailRenderer*> trails;
+    std::vector<ParticleSystem*> particles;
+    std::vector<TextMesh*> texts;
+    const Light* light = nullptr;  // the first one
+    Vec3 lightDir{0.3f, -0.8f, 0.5f};
+    Vec3 lightColor{0.9f, 0.9f, 0.9f};
+    float shadowStrength = 0;
+    bool shadows = false;
+    double now = 0;
+};
 
-SceneLists collect(Engine& e) {
-    SceneLists s;
-    for (Component* c : e.components()) {
-        if (!c->isActiveAndEnabled() || c->destroyed()) continue;
-        const std::type_info& t = typeid(*c);
-        if (t == typeid(MeshRenderer)) s.meshes.push_back(static_cast<MeshRenderer*>(c));
-        else if (t == typeid(Camera)) s.cameras.push_back(static_cast<Camera*>(c));
-        else if (t == typeid(Light)) {
-            if (!s.light) s.light = static_cast<Light*>(c);
-        } else if (t == typeid(TrailRenderer)) s.trails.push_back(static_cast<TrailRenderer*>(c));
-        else if (t == typeid(ParticleSystem)) s.particles.push_back(static_cast<ParticleSystem*>(c));
-        else if (t == typeid(TextMesh)) s.texts.push_back(static_cast<TextMesh*>(c));
-    }
-    std::stable_sort(s.cameras.begin(), s.cameras.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-    return s;
-}
+// One camera's matrices and what it sees.
+struct Renderer::View {
+    const Camera* camera = nullptr;
+    Mat4 viewProj{1.0f};
+    Vec3 position{0.0f};
+    Quat rotation{1, 0, 0, 0};
+    std::vector<DrawItem> opaque, blended, projectors;
+};
+
+namespace {
 
 float boundingRadius(const Mesh& m, const Transform& t) {
     Vec3 s = glm::abs(t.lossyScale());
     return glm::length(m.bounds().extents * s) + 1e-3f;
+}
+
+// The light's view-projection for the shadow map, fitted around where the camera looks.
+Mat4 shadowViewProj(Vec3 lightDir, float radius, Vec3 camPos, Vec3 fwd) {
+    Vec3 focus = camPos + fwd * radius;
+    if (fwd.y < -0.05f) focus = camPos + fwd * std::min(-camPos.y / fwd.y, radius * 2.0f);
+    Vec3 up = std::abs(lightDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    Mat4 lightView = glm::lookAt(Vec3(0), lightDir, up);
+    // Snap the focus to whole shadow texels so the shadows do not shimmer as the camera moves.
+    float texel = 2 * radius / static_cast<float>(kShadowSize);
+    Vec3 f = Vec3(lightView * Vec4(focus, 1));
+    f.x = std::floor(f.x / texel) * texel;
+    f.y = std::floor(f.y / texel) * texel;
+    Mat4 lightProj =
+        glm::ortho(f.x - radius, f.x + radius, f.y - radius, f.y + radius, -f.z - radius * 4, -f.z + radius * 4);
+    return lightProj * lightView;
+}
+
+// A ribbon facing the camera through the trail's points and the object's position now.
+void addTrail(SpriteBatch& sb, const TrailRenderer& t, Vec3 camPos, double now) {
+    std::vector<TrailRenderer::Point> pts = t.points();
+    Vec3 head = t.transform().position();
+    if (t.emitting && (pts.empty() || math::distance(pts.back().position, head) > 1e-4f)) pts.push_back({head, now});
+    if (pts.size() < 2) return;
+    const float life = std::max(t.time, 1e-4f);
+    auto ageAt = [&](size_t i) { return std::clamp(static_cast<float>(now - pts[i].time) / life, 0.0f, 1.0f); };
+    auto side = [&](size_t i) {
+        Vec3 tangent = pts[std::min(i + 1, pts.size() - 1)].position - pts[i > 0 ? i - 1 : 0].position;
+        Vec3 s = glm::cross(tangent, camPos - pts[i].position);
+        float w = t.startWidth + (t.endWidth - t.startWidth) * ageAt(i);
+        return math::normalized(s) * (w * 0.5f);
+    };
+    auto colorAt = [&](size_t i) { return lerpColor(t.startColor, t.endColor, ageAt(i)); };
+    Vec3 s0 = side(0);
+    Color c0 = colorAt(0);
+    for (size_t i = 1; i < pts.size(); ++i) {
+        Vec3 s1 = side(i);
+        Color c1 = colorAt(i);
+        sb.quad(vertex(pts[i - 1].position - s0, {0, 0}, c0), vertex(pts[i - 1].position + s0, {0, 1}, c0),
+                vertex(pts[i].position + s1, {1, 1}, c1), vertex(pts[i].position - s1, {1, 0}, c1), 0,
+                SpriteBatch::Plain);
+        s0 = s1;
+        c0 = c1;
+    }
+}
+
+// Every particle as a quad facing the camera: a soft dot, or a piece of paper flipping over.
+void addParticles(SpriteBatch& sb, const ParticleSystem& ps, Vec3 camRight, Vec3 camUp) {
+    for (const auto& p : ps.particles()) {
+        Color c = p.color;
+        float life = p.age / p.lifetime;
+        if (ps.fadeOut && life > 0.7f) c.a *= std::max(0.0f, 1 - (life - 0.7f) / 0.3f);
+        float a = glm::radians(p.angle);
+        Vec3 r = (camRight * std::cos(a) + camUp * std::sin(a)) * p.size * 0.5f;
+        Vec3 u = (camUp * std::cos(a) - camRight * std::sin(a)) * p.size * 0.5f;
+        if (ps.confetti) {
+            r *= 0.35f + 0.65f * std::abs(std::cos(a * 1.7f));
+            u *= 0.6f;
+        }
+        sb.quad(vertex(p.position - r - u, {0, 0}, c), vertex(p.position - r + u, {0, 1}, c),
+                vertex(p.position + r + u, {1, 1}, c), vertex(p.position + r - u, {1, 0}, c), 0,
+                ps.confetti ? SpriteBatch::Plain : SpriteBatch::Dot);
+    }
+}
+
+// Canvas pixels (y down) for the UI pass.
+SpriteBatch::Vertex canvasVertex(float x, float y, Vec2 uv, const Color& c) {
+    return {{x, y, 0}, uv, toVec4(c), Vec4(0)};
+}
+
+// An image's visible part, its texture cut as its fill cuts it so that the texture is not squeezed.
+void addUiImage(SpriteBatch& sb, const UiDrawItem& it, GLuint texture) {
+    const CanvasRect& r = it.rect;
+    float fill = std::clamp(it.fill, 0.0f, 1.0f);
+    float x0 = r.x, x1 = r.x + r.w * fill, u0 = 0, u1 = fill;
+    if (it.fillOrigin == FillOrigin::Right) x0 = r.x + r.w * (1 - fill), x1 = r.x + r.w, u0 = 1 - fill, u1 = 1;
+    auto mode = texture ? SpriteBatch::Textured : SpriteBatch::Plain;
+    // Texture rows run from the top, as canvas rows do.
+    sb.quad(canvasVertex(x0, r.y, {u0, 0}, it.color), canvasVertex(x1, r.y, {u1, 0}, it.color),
+            canvasVertex(x1, r.y + r.h, {u1, 1}, it.color), canvasVertex(x0, r.y + r.h, {u0, 1}, it.color), texture,
+            mode);
+}
+
+// Laid-out glyphs at a canvas point (the block's vertical middle, the line's alignment point).
+void addUiGlyphs(SpriteBatch& sb, const std::vector<Font::Quad>& glyphs, GLuint atlas, Vec2 at, const Color& c) {
+    for (const auto& q : glyphs) {
+        float x0 = at.x + q.min.x, x1 = at.x + q.max.x, y0 = at.y - q.max.y, y1 = at.y - q.min.y;
+        sb.quad(canvasVertex(x0, y0, {q.uvMin.x, q.uvMax.y}, c), canvasVertex(x1, y0, q.uvMax, c),
+                canvasVertex(x1, y1, {q.uvMax.x, q.uvMin.y}, c), canvasVertex(x0, y1, q.uvMin, c), atlas,
+                SpriteBatch::Glyphs);
+    }
 }
 
 }  // namespace
@@ -362,7 +497,53 @@ void Renderer::onRender(Engine& e) {
 #if defined(__ANDROID__)
     if (e.paused()) return;  // the surface is gone while the app is in the background
 #endif
-    Gpu& g = *gpu_;
+    if (onRequest_ && !std::exchange(requested_, false)) return;
+    stats_ = {};
+    const Frame frame = collect(e);
+    startPicture(e, frame);
+    for (const Camera* cam : frame.cameras) {
+        View view = cameraView(*cam, frame);
+        shadowPass(frame, view);
+        opaquePass(frame, view);
+        projectorPass(view);
+        blendedPass(frame, view);
+        effectsPass(frame, view);
+    }
+    uiPass(e);
+    present();
+}
+
+Renderer::Frame Renderer::collect(Engine& e) {
+    Frame f;
+    for (Component* c : e.components()) {
+        if (!c->isActiveAndEnabled() || c->destroyed()) continue;
+        const std::type_info& t = typeid(*c);
+        if (t == typeid(MeshRenderer)) f.meshes.push_back(static_cast<MeshRenderer*>(c));
+        else if (t == typeid(Camera)) f.cameras.push_back(static_cast<Camera*>(c));
+        else if (t == typeid(Light)) {
+            if (!f.light) f.light = static_cast<Light*>(c);
+        } else if (t == typeid(TrailRenderer)) f.trails.push_back(static_cast<TrailRenderer*>(c));
+        else if (t == typeid(ParticleSystem)) f.particles.push_back(static_cast<ParticleSystem*>(c));
+        else if (t == typeid(TextMesh)) f.texts.push_back(static_cast<TextMesh*>(c));
+    }
+    std::stable_sort(f.cameras.begin(), f.cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // World matrices once per frame for every camera and the shadow pass.
+    f.models.resize(f.meshes.size());
+    for (size_t i = 0; i < f.meshes.size(); ++i) f.models[i] = f.meshes[i]->transform().localToWorldMatrix();
+    if (const Light* l = f.light) {
+        f.lightDir = math::normalized(l->direction());
+        if (f.lightDir == Vec3(0)) f.lightDir = {0, -1, 0};
+        f.lightColor = toVec3(l->color) * l->intensity;
+        f.shadowStrength = std::clamp(l->shadowStrength, 0.0f, 1.0f);
+        f.shadows = l->shadows && f.shadowStrength > 0;
+    }
+    f.lightDir = glm::normalize(f.lightDir);
+    f.now = e.time().time();
+    return f;
+}
+
+void Renderer::startPicture(Engine& e, const Frame& frame) {
     if (windowed()) {
         device_->drawableSize(width_, height_);
         width_ = std::max(width_, 1);
@@ -373,373 +554,268 @@ void Renderer::onRender(Engine& e) {
             if (ww > 0 && wh > 0) ui->setScreenSize({static_cast<float>(ww), static_cast<float>(wh)});
         }
     }
-    g.ensureTarget(width_, height_, samples_);
-    stats_ = {};
-    SceneLists scene = collect(e);
-
-    // World matrices and bounds, once per frame for every camera and the shadow pass.
-    g.models.resize(scene.meshes.size());
-    for (size_t i = 0; i < scene.meshes.size(); ++i) g.models[i] = scene.meshes[i]->transform().localToWorldMatrix();
-
-    glBindFramebuffer(GL_FRAMEBUFFER, g.target());
-    glViewport(0, 0, width_, height_);
-    glDepthMask(GL_TRUE);
-    if (scene.cameras.empty()) {
+    gpu_->ensureTarget(width_, height_, samples_);
+    bindTarget();
+    if (frame.cameras.empty()) {
         glClearColor(0.08f, 0.09f, 0.11f, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-
-    const double now = e.time().time();
-    for (Camera* cam : scene.cameras) {
-        const Mat4 view = cam->worldToCameraMatrix();
-        const Mat4 proj = cam->projectionMatrix();
-        const Mat4 vp = proj * view;
-        const Vec3 camPos = cam->transform().position();
-        const Quat camRot = cam->transform().rotation();
-        const Frustum frustum(vp);
-
-        std::vector<DrawItem> opaque, blended, projectors;
-        for (size_t i = 0; i < scene.meshes.size(); ++i) {
-            MeshRenderer* r = scene.meshes[i];
-            const auto& meshRef = r->mesh.shared();
-            if (!meshRef) continue;
-            const Mat4& model = g.models[i];
-            Vec3 centre = Vec3(model * Vec4(meshRef->bounds().center, 1));
-            if (!frustum.sees(centre, boundingRadius(*meshRef, r->transform()))) {
-                ++stats_.culled;
-                continue;
-            }
-            ++stats_.meshesDrawn;
-            const auto& mats = r->drawnMaterials();
-            for (size_t m = 0; m < mats.size(); ++m) {
-                const Material* mat = mats[m].tryGet();
-                if (!mat) continue;
-                DrawItem item{mat,
-                              meshRef.get(),
-                              &meshRef,
-                              std::min(static_cast<int>(m), meshRef->subMeshCount() - 1),
-                              r->receiveShadows,
-                              &model,
-                              glm::dot(centre - camPos, camRot * math::kForward)};
-                if (mat->shader == "Projector") projectors.push_back(item);
-                else if (mat->transparent) blended.push_back(item);
-                else opaque.push_back(item);
-            }
-        }
-
-        // Shadow map from the light, fitted around where the camera looks.
-        g.shadowsOn = false;
-        Vec3 lightDir{0.3f, -0.8f, 0.5f};
-        Vec3 lightColor{0.9f, 0.9f, 0.9f};
-        float shadowStrength = 0;
-        if (scene.light) {
-            lightDir = math::normalized(scene.light->direction());
-            if (lightDir == Vec3(0)) lightDir = {0, -1, 0};
-            lightColor = toVec3(scene.light->color) * scene.light->intensity;
-            shadowStrength = std::clamp(scene.light->shadowStrength, 0.0f, 1.0f);
-        }
-        lightDir = glm::normalize(lightDir);
-        if (scene.light && scene.light->shadows && shadowStrength > 0) {
-            float radius = std::max(1.0f, scene.light->shadowDistance * 0.5f);
-            Vec3 fwd = camRot * math::kForward;
-            Vec3 focus = camPos + fwd * radius;
-            if (fwd.y < -0.05f) focus = camPos + fwd * std::min(-camPos.y / fwd.y, radius * 2.0f);
-            Vec3 up = std::abs(lightDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-            Mat4 lightView = glm::lookAt(Vec3(0), lightDir, up);
-            // Snap the focus to whole shadow texels so the shadows do not shimmer as the camera moves.
-            float texel = 2 * radius / static_cast<float>(kShadowSize);
-            Vec3 f = Vec3(lightView * Vec4(focus, 1));
-            f.x = std::floor(f.x / texel) * texel;
-            f.y = std::floor(f.y / texel) * texel;
-            Mat4 lightProj = glm::ortho(f.x - radius, f.x + radius, f.y - radius, f.y + radius, -f.z - radius * 4,
-                                        -f.z + radius * 4);
-            g.lightViewProj = lightProj * lightView;
-            const Frustum lightFrustum(g.lightViewProj);
-            std::vector<DrawItem> casters;
-            for (size_t i = 0; i < scene.meshes.size(); ++i) {
-                MeshRenderer* r = scene.meshes[i];
-                const auto& meshRef = r->mesh.shared();
-                if (!meshRef || !r->castShadows) continue;
-                bool solid = false;
-                for (const auto& m : r->drawnMaterials())
-                    if (const Material* mat = m.tryGet(); mat && !mat->transparent && mat->shader != "Projector")
-                        solid = true;
-                if (!solid) continue;
-                Vec3 centre = Vec3(g.models[i] * Vec4(meshRef->bounds().center, 1));
-                if (!lightFrustum.sees(centre, boundingRadius(*meshRef, r->transform()))) continue;
-                casters.push_back({nullptr, meshRef.get(), &meshRef, 0, false, &g.models[i], 0});
-            }
-            std::sort(casters.begin(), casters.end(),
-                      [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
-            glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo.id());
-            glViewport(0, 0, kShadowSize, kShadowSize);
-            glDepthMask(GL_TRUE);
-            glClear(GL_DEPTH_BUFFER_BIT);
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GL_LEQUAL);
-            glDisable(GL_BLEND);
-            glDisable(GL_CULL_FACE);
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(1.5f, 3.0f);
-            g.depth.use();
-            g.depth.set("uLightViewProj", g.lightViewProj);
-            g.upload(casters);
-            for (size_t b = 0; b < casters.size();) {
-                size_t end = b;
-                while (end < casters.size() && casters[end].mesh == casters[b].mesh) ++end;
-                g.drawRun(casters, b, end, static_cast<GLsizei>(b), stats_.drawCalls);
-                b = end;
-            }
-            glDisable(GL_POLYGON_OFFSET_FILL);
-            g.shadowsOn = true;
-            glBindFramebuffer(GL_FRAMEBUFFER, g.target());
-            glViewport(0, 0, width_, height_);
-        }
-
-        glClearColor(cam->clearColor.r, cam->clearColor.g, cam->clearColor.b, 1);
         glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-        ShaderProgram& lit = g.lit;
-        lit.use();
-        lit.set("uViewProj", vp);
-        lit.set("uLightViewProj", g.lightViewProj);
-        lit.set("uLightDir", lightDir);
-        lit.set("uLightColor", lightColor);
-        lit.set("uAmbientSky", toVec3(ambientSky));
-        lit.set("uAmbientGround", toVec3(ambientGround));
-        lit.set("uShadowStrength", g.shadowsOn ? shadowStrength : 0.0f);
-        lit.set("uCameraPos", camPos);
-        lit.set("uFogColor", toVec3(fogColor));
-        lit.set("uFog", Vec2(fogStart, fogEnd));
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, g.shadowMap.id());
-
-        auto bindMaterial = [&](const DrawItem& it) {
-            const Material& m = *it.material;
-            Color c = m.color();
-            lit.set("uColor", toVec4(c));
-            lit.set("uUnlit", m.shader == "Unlit" ? 1 : 0);
-            lit.set("uGloss", m.getFloat("_Glossiness"));
-            lit.set("uReceiveShadows", it.receiveShadows && g.shadowsOn ? 1 : 0);
-            auto tex = m.mainTexture();
-            glActiveTexture(GL_TEXTURE0);
-            if (tex) {
-                glBindTexture(GL_TEXTURE_2D, g.resources.texture(tex.shared()));
-                lit.set("uHasTex", 1);
-            } else {
-                glBindTexture(GL_TEXTURE_2D, 0);
-                lit.set("uHasTex", 0);
-            }
-        };
-
-        // Opaque: batched by material, mesh and part, each batch one instanced draw.
-        std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-            if (a.material != b.material) return a.material < b.material;
-            if (a.mesh != b.mesh) return a.mesh < b.mesh;
-            if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
-            return a.receiveShadows < b.receiveShadows;
-        });
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_BLEND);
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(GL_CW);
-        g.upload(opaque);
-        for (size_t b = 0; b < opaque.size();) {
-            size_t end = b;
-            while (end < opaque.size() && opaque[end].material == opaque[b].material &&
-                   opaque[end].mesh == opaque[b].mesh && opaque[end].subMesh == opaque[b].subMesh &&
-                   opaque[end].receiveShadows == opaque[b].receiveShadows)
-                ++end;
-            bindMaterial(opaque[b]);
-            g.drawRun(opaque, b, end, static_cast<GLsizei>(b), stats_.drawCalls);
-            b = end;
-        }
-
-        // The scene depth for shaders that read it (projectors).
-        const bool depthTexture = (cam->depthTextureMode & Camera::Depth) != 0;
-        if (depthTexture) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, g.target());
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.depthFbo.id());
-            glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-            glBindFramebuffer(GL_FRAMEBUFFER, g.target());
-        }
-        if (depthTexture && !projectors.empty()) {
-            g.projector.use();
-            g.projector.set("uViewProj", vp);
-            g.projector.set("uInvViewProj", glm::inverse(vp));
-            g.projector.set("uScreen", Vec2(static_cast<float>(width_), static_cast<float>(height_)));
-            glActiveTexture(GL_TEXTURE2);
-            glBindTexture(GL_TEXTURE_2D, g.depthTexture.id());
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-            glDisable(GL_DEPTH_TEST);
-            glCullFace(GL_FRONT);  // back faces still cover the box when the camera is inside it
-            g.upload(projectors);
-            for (size_t i = 0; i < projectors.size(); ++i) {
-                g.projector.set("uWorldToProjector", projectors[i].material->getMatrix("_WorldToProjector"));
-                Color c = projectors[i].material->hasProperty("_Color") ? projectors[i].material->getColor("_Color")
-                                                                        : Color{0, 0, 0, 0.5f};
-                g.projector.set("uColor", toVec4(c));
-                g.drawRun(projectors, i, i + 1, static_cast<GLsizei>(i), stats_.drawCalls);
-            }
-            glCullFace(GL_BACK);
-            glEnable(GL_DEPTH_TEST);
-            glActiveTexture(GL_TEXTURE2);
-            glBindTexture(GL_TEXTURE_2D, 0);
-        }
-
-        // Blended meshes, back to front.
-        if (!blended.empty()) {
-            std::stable_sort(blended.begin(), blended.end(),
-                             [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
-            lit.use();
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-            g.upload(blended);
-            for (size_t i = 0; i < blended.size(); ++i) {
-                bindMaterial(blended[i]);
-                g.drawRun(blended, i, i + 1, static_cast<GLsizei>(i), stats_.drawCalls);
-            }
-        }
-        glDisable(GL_CULL_FACE);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, 0);
-
-        // Trails, particles and 3D text.
-        SpriteBatch& sb = g.sprites;
-        sb.begin(vp, true);
-        const Vec3 camRight = camRot * math::kRight, camUp = camRot * math::kUp;
-        auto vtx = [](Vec3 p, Vec2 uv, const Color& c) { return SpriteBatch::Vertex{p, uv, toVec4(c), Vec4(0)}; };
-        for (TrailRenderer* t : scene.trails) {
-            std::vector<TrailRenderer::Point> pts = t->points();
-            Vec3 head = t->transform().position();
-            if (t->emitting && (pts.empty() || math::distance(pts.back().position, head) > 1e-4f))
-                pts.push_back({head, now});
-            if (pts.size() < 2) continue;
-            const float life = std::max(t->time, 1e-4f);
-            auto side = [&](size_t i) {
-                Vec3 tangent = pts[std::min(i + 1, pts.size() - 1)].position - pts[i > 0 ? i - 1 : 0].position;
-                Vec3 s = glm::cross(tangent, camPos - pts[i].position);
-                float age = std::clamp(static_cast<float>(now - pts[i].time) / life, 0.0f, 1.0f);
-                float w = t->startWidth + (t->endWidth - t->startWidth) * age;
-                return math::normalized(s) * (w * 0.5f);
-            };
-            auto colorAt = [&](size_t i) {
-                float age = std::clamp(static_cast<float>(now - pts[i].time) / life, 0.0f, 1.0f);
-                return lerpColor(t->startColor, t->endColor, age);
-            };
-            Vec3 s0 = side(0);
-            Color c0 = colorAt(0);
-            for (size_t i = 1; i < pts.size(); ++i) {
-                Vec3 s1 = side(i);
-                Color c1 = colorAt(i);
-                sb.quad(vtx(pts[i - 1].position - s0, {0, 0}, c0), vtx(pts[i - 1].position + s0, {0, 1}, c0),
-                        vtx(pts[i].position + s1, {1, 1}, c1), vtx(pts[i].position - s1, {1, 0}, c1), 0,
-                        SpriteBatch::Plain);
-                s0 = s1;
-                c0 = c1;
-            }
-        }
-        for (ParticleSystem* ps : scene.particles) {
-            for (const auto& p : ps->particles()) {
-                Color c = p.color;
-                float life = p.age / p.lifetime;
-                if (ps->fadeOut && life > 0.7f) c.a *= std::max(0.0f, 1 - (life - 0.7f) / 0.3f);
-                float a = glm::radians(p.angle);
-                Vec3 r = (camRight * std::cos(a) + camUp * std::sin(a)) * p.size * 0.5f;
-                Vec3 u = (camUp * std::cos(a) - camRight * std::sin(a)) * p.size * 0.5f;
-                if (ps->confetti) {
-                    r *= 0.35f + 0.65f * std::abs(std::cos(a * 1.7f));  // a piece of paper flipping over
-                    u *= 0.6f;
-                    sb.quad(vtx(p.position - r - u, {0, 0}, c), vtx(p.position - r + u, {0, 1}, c),
-                            vtx(p.position + r + u, {1, 1}, c), vtx(p.position + r - u, {1, 0}, c), 0,
-                            SpriteBatch::Plain);
-                } else {
-                    sb.quad(vtx(p.position - r - u, {0, 0}, c), vtx(p.position - r + u, {0, 1}, c),
-                            vtx(p.position + r + u, {1, 1}, c), vtx(p.position + r - u, {1, 0}, c), 0,
-                            SpriteBatch::Dot);
-                }
-            }
-        }
-        for (TextMesh* tm : scene.texts) {
-            if (tm->text.empty() || tm->color.a <= 0) continue;
-            const Font& font = tm->bold ? *g.bold : *g.regular;
-            GLuint tex = g.resources.alphaTexture(&font, font.atlasWidth(), font.atlasHeight(), font.atlas().data());
-            const Transform& tr = tm->transform();
-            Mat4 model = tm->faceCamera ? glm::translate(Mat4(1.0f), tr.position()) * glm::mat4_cast(camRot) *
-                                              glm::scale(Mat4(1.0f), tr.lossyScale())
-                                        : tr.localToWorldMatrix();
-            g.glyphs.clear();
-            float alignX = tm->alignment == TextAlign::Left ? 0.0f : tm->alignment == TextAlign::Right ? 1.0f : 0.5f;
-            font.layout(tm->text, tm->size, alignX, g.glyphs);
-            auto at = [&](float x, float y) { return Vec3(model * Vec4(x, y, 0, 1)); };
-            for (const auto& q : g.glyphs) {
-                sb.quad(vtx(at(q.min.x, q.min.y), q.uvMin, tm->color),
-                        vtx(at(q.min.x, q.max.y), {q.uvMin.x, q.uvMax.y}, tm->color),
-                        vtx(at(q.max.x, q.max.y), q.uvMax, tm->color),
-                        vtx(at(q.max.x, q.min.y), {q.uvMax.x, q.uvMin.y}, tm->color), tex, SpriteBatch::Glyphs);
-            }
-        }
-        sb.end();
-        stats_.drawCalls += sb.drawCalls();
     }
+}
 
+void Renderer::bindTarget() {
+    glBindFramebuffer(GL_FRAMEBUFFER, gpu_->target());
+    glViewport(0, 0, width_, height_);
+}
+
+Renderer::View Renderer::cameraView(const Camera& cam, const Frame& frame) {
+    View v;
+    v.camera = &cam;
+    v.viewProj = cam.projectionMatrix() * cam.worldToCameraMatrix();
+    v.position = cam.transform().position();
+    v.rotation = cam.transform().rotation();
+    const Vec3 forward = v.rotation * math::kForward;
+    const Frustum frustum(v.viewProj);
+    for (size_t i = 0; i < frame.meshes.size(); ++i) {
+        const MeshRenderer* r = frame.meshes[i];
+        const auto& meshRef = r->mesh.shared();
+        if (!meshRef) continue;
+        const Mat4& model = frame.models[i];
+        Vec3 centre = Vec3(model * Vec4(meshRef->bounds().center, 1));
+        if (!frustum.sees(centre, boundingRadius(*meshRef, r->transform()))) {
+            ++stats_.culled;
+            continue;
+        }
+        ++stats_.meshesDrawn;
+        const auto& mats = r->drawnMaterials();
+        for (size_t m = 0; m < mats.size(); ++m) {
+            const Material* mat = mats[m].tryGet();
+            if (!mat) continue;
+            DrawItem item{mat,
+                          meshRef.get(),
+                          &meshRef,
+                          std::min(static_cast<int>(m), meshRef->subMeshCount() - 1),
+                          r->receiveShadows,
+                          &model,
+                          glm::dot(centre - v.position, forward)};
+            if (mat->shader == "Projector") v.projectors.push_back(item);
+            else if (mat->transparent) v.blended.push_back(item);
+            else v.opaque.push_back(item);
+        }
+    }
+    return v;
+}
+
+void Renderer::shadowPass(const Frame& frame, const View& view) {
+    Gpu& g = *gpu_;
+    g.shadowsOn = false;
+    if (!frame.shadows) return;
+    g.lightViewProj = shadowViewProj(frame.lightDir, std::max(1.0f, frame.light->shadowDistance * 0.5f), view.position,
+                                     view.rotation * math::kForward);
+
+    const Frustum lightFrustum(g.lightViewProj);
+    std::vector<DrawItem> casters;
+    for (size_t i = 0; i < frame.meshes.size(); ++i) {
+        const MeshRenderer* r = frame.meshes[i];
+        const auto& meshRef = r->mesh.shared();
+        if (!meshRef || !r->castShadows) continue;
+        bool solid = false;
+        for (const auto& m : r->drawnMaterials())
+            if (const Material* mat = m.tryGet(); mat && !mat->transparent && mat->shader != "Projector") solid = true;
+        if (!solid) continue;
+        Vec3 centre = Vec3(frame.models[i] * Vec4(meshRef->bounds().center, 1));
+        if (!lightFrustum.sees(centre, boundingRadius(*meshRef, r->transform()))) continue;
+        casters.push_back({nullptr, meshRef.get(), &meshRef, 0, false, &frame.models[i], 0});
+    }
+    std::sort(casters.begin(), casters.end(), [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+
+    glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo.id());
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    g.depth.use();
+    g.depth.set("uViewProj", g.lightViewProj);
+    g.upload(casters);
+    for (size_t b = 0; b < casters.size();) {
+        size_t end = b;
+        while (end < casters.size() && casters[end].mesh == casters[b].mesh) ++end;
+        g.drawRun(casters, b, end, static_cast<GLsizei>(b), stats_.drawCalls);
+        b = end;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    g.shadowsOn = true;
+}
+
+void Renderer::useLit(const Frame& frame, const View& view) {
+    Gpu& g = *gpu_;
+    ShaderProgram& lit = g.lit;
+    lit.use();
+    lit.set("uViewProj", view.viewProj);
+    lit.set("uLightViewProj", g.lightViewProj);
+    lit.set("uLightDir", frame.lightDir);
+    lit.set("uLightColor", frame.lightColor);
+    lit.set("uAmbientSky", toVec3(ambientSky));
+    lit.set("uAmbientGround", toVec3(ambientGround));
+    lit.set("uShadowStrength", g.shadowsOn ? frame.shadowStrength : 0.0f);
+    lit.set("uCameraPos", view.position);
+    lit.set("uFogColor", toVec3(fogColor));
+    lit.set("uFog", Vec2(fogStart, fogEnd));
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, g.shadowMap.id());
+}
+
+void Renderer::opaquePass(const Frame& frame, View& view) {
+    Gpu& g = *gpu_;
+    bindTarget();
+    const Color& clear = view.camera->clearColor;
+    glClearColor(clear.r, clear.g, clear.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    useLit(frame, view);
+    // Batched by material, mesh and part, each batch one instanced draw.
+    auto& items = view.opaque;
+    auto sameBatch = [](const DrawItem& a, const DrawItem& b) {
+        return a.material == b.material && a.mesh == b.mesh && a.subMesh == b.subMesh &&
+               a.receiveShadows == b.receiveShadows;
+    };
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.material != b.material) return a.material < b.material;
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
+        return a.receiveShadows < b.receiveShadows;
+    });
+    g.upload(items);
+    for (size_t b = 0; b < items.size();) {
+        size_t end = b;
+        while (end < items.size() && sameBatch(items[end], items[b])) ++end;
+        g.bindMaterial(items[b]);
+        g.drawRun(items, b, end, static_cast<GLsizei>(b), stats_.drawCalls);
+        b = end;
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void Renderer::projectorPass(const View& view) {
+    if ((view.camera->depthTextureMode & Camera::Depth) == 0) return;
+    Gpu& g = *gpu_;
+    // The scene depth for shaders that read it.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.target());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.depthFbo.id());
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    bindTarget();
+    if (view.projectors.empty()) return;
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);  // back faces still cover the box when the camera is inside it
+    glFrontFace(GL_CW);
+    g.projector.use();
+    g.projector.set("uViewProj", view.viewProj);
+    g.projector.set("uInvViewProj", glm::inverse(view.viewProj));
+    g.projector.set("uScreen", Vec2(static_cast<float>(width_), static_cast<float>(height_)));
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, g.depthTexture.id());
+    const auto& items = view.projectors;
+    g.upload(items);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Material& m = *items[i].material;
+        g.projector.set("uWorldToProjector", m.getMatrix("_WorldToProjector"));
+        g.projector.set("uColor", toVec4(m.hasProperty("_Color") ? m.getColor("_Color") : Color{0, 0, 0, 0.5f}));
+        g.drawRun(items, i, i + 1, static_cast<GLsizei>(i), stats_.drawCalls);
+    }
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void Renderer::blendedPass(const Frame& frame, View& view) {
+    if (view.blended.empty()) return;
+    Gpu& g = *gpu_;
+    bindTarget();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    useLit(frame, view);
+    // Back to front, one draw each.
+    auto& items = view.blended;
+    std::stable_sort(items.begin(), items.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    g.upload(items);
+    for (size_t i = 0; i < items.size(); ++i) {
+        g.bindMaterial(items[i]);
+        g.drawRun(items, i, i + 1, static_cast<GLsizei>(i), stats_.drawCalls);
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void Renderer::effectsPass(const Frame& frame, const View& view) {
+    Gpu& g = *gpu_;
+    bindTarget();
+    glDepthFunc(GL_LEQUAL);
+    SpriteBatch& sb = g.sprites;
+    sb.begin(view.viewProj, true);  // blended, depth tested, no depth writes
+    for (const TrailRenderer* t : frame.trails) addTrail(sb, *t, view.position, frame.now);
+    for (const ParticleSystem* ps : frame.particles)
+        addParticles(sb, *ps, view.rotation * math::kRight, view.rotation * math::kUp);
+    for (const TextMesh* tm : frame.texts) g.addText(*tm, view.rotation);
+    sb.end();
+    stats_.drawCalls += sb.drawCalls();
+}
+
+void Renderer::uiPass(Engine& e) {
     // The UI canvas on top: canvas pixels (y down) spread over the whole picture.
     UiFrame ui = buildUiFrame(e);
-    if (!ui.items.empty()) {
-        SpriteBatch& sb = g.sprites;
-        sb.begin(glm::ortho(0.0f, ui.canvasSize.x, ui.canvasSize.y, 0.0f, -1.0f, 1.0f), false);
-        auto vtx = [](float x, float y, Vec2 uv, const Color& c) {
-            return SpriteBatch::Vertex{{x, y, 0}, uv, toVec4(c), Vec4(0)};
-        };
-        for (const UiDrawItem& it : ui.items) {
-            const CanvasRect& r = it.rect;
-            if (it.kind == UiDrawKind::Image) {
-                float fill = std::clamp(it.fill, 0.0f, 1.0f);
-                if (fill <= 0 || it.color.a <= 0 || r.w <= 0 || r.h <= 0) continue;
-                float x0 = r.x, x1 = r.x + r.w * fill, u0 = 0, u1 = fill;
-                if (it.fillOrigin == FillOrigin::Right)
-                    x0 = r.x + r.w * (1 - fill), x1 = r.x + r.w, u0 = 1 - fill, u1 = 1;
-                GLuint tex = it.texture.empty() ? 0 : g.uiTexture(e, it.texture);
-                auto mode = tex ? SpriteBatch::Textured : SpriteBatch::Plain;
-                // Texture rows run from the top, as canvas rows do.
-                sb.quad(vtx(x0, r.y, {u0, 0}, it.color), vtx(x1, r.y, {u1, 0}, it.color),
-                        vtx(x1, r.y + r.h, {u1, 1}, it.color), vtx(x0, r.y + r.h, {u0, 1}, it.color), tex, mode);
-            } else {
-                if (it.text.empty() || it.color.a <= 0 || it.fontSize <= 0) continue;
-                const Font& font = *g.bold;
-                GLuint tex =
-                    g.resources.alphaTexture(&font, font.atlasWidth(), font.atlasHeight(), font.atlas().data());
-                g.glyphs.clear();
-                float alignX = it.alignment == TextAlign::Left ? 0.0f : it.alignment == TextAlign::Right ? 1.0f : 0.5f;
-                font.layout(it.text, it.fontSize, alignX, g.glyphs);
-                float ox = r.x + r.w * alignX, oy = r.y + r.h * 0.5f;
-                auto glyphs = [&](float dx, float dy, const Color& c) {
-                    for (const auto& q : g.glyphs) {
-                        float x0 = ox + dx + q.min.x, x1 = ox + dx + q.max.x, y0 = oy + dy - q.max.y,
-                              y1 = oy + dy - q.min.y;
-                        sb.quad(vtx(x0, y0, {q.uvMin.x, q.uvMax.y}, c), vtx(x1, y0, q.uvMax, c),
-                                vtx(x1, y1, {q.uvMax.x, q.uvMin.y}, c), vtx(x0, y1, q.uvMin, c), tex,
-                                SpriteBatch::Glyphs);
-                    }
-                };
-                // Light labels get a soft drop shadow so they read over the 3D scene.
-                float luminance = 0.3f * it.color.r + 0.59f * it.color.g + 0.11f * it.color.b;
-                if (luminance > 0.6f) glyphs(0, it.fontSize * 0.06f, Color{0, 0, 0, 0.35f * it.color.a});
-                glyphs(0, 0, it.color);
-            }
+    if (ui.items.empty()) return;
+    Gpu& g = *gpu_;
+    bindTarget();
+    SpriteBatch& sb = g.sprites;
+    sb.begin(glm::ortho(0.0f, ui.canvasSize.x, ui.canvasSize.y, 0.0f, -1.0f, 1.0f), false);  // blended, no depth
+    const Font& font = *g.bold;
+    for (const UiDrawItem& it : ui.items) {
+        const CanvasRect& r = it.rect;
+        if (it.kind == UiDrawKind::Image) {
+            if (it.fill <= 0 || it.color.a <= 0 || r.w <= 0 || r.h <= 0) continue;
+            addUiImage(sb, it, it.texture.empty() ? 0 : g.uiTexture(e, it.texture));
+            continue;
         }
-        sb.end();
-        stats_.drawCalls += sb.drawCalls();
+        if (it.text.empty() || it.color.a <= 0 || it.fontSize <= 0) continue;
+        GLuint atlas = g.atlas(font);
+        const float alignX = alignmentX(it.alignment);
+        g.glyphs.clear();
+        font.layout(it.text, it.fontSize, alignX, g.glyphs);
+        const Vec2 at{r.x + r.w * alignX, r.y + r.h * 0.5f};
+        // Light labels get a soft drop shadow so they read over the 3D scene.
+        float luminance = 0.3f * it.color.r + 0.59f * it.color.g + 0.11f * it.color.b;
+        if (luminance > 0.6f)
+            addUiGlyphs(sb, g.glyphs, atlas, at + Vec2(0, it.fontSize * 0.06f), Color{0, 0, 0, 0.35f * it.color.a});
+        addUiGlyphs(sb, g.glyphs, atlas, at, it.color);
     }
+    sb.end();
+    stats_.drawCalls += sb.drawCalls();
+}
 
-    glDepthMask(GL_TRUE);
+void Renderer::present() {
+    Gpu& g = *gpu_;
     if (g.samples > 1) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, g.drawFbo.id());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.resolveFbo.id());

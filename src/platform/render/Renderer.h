@@ -3,7 +3,8 @@
 // opaque meshes batched by mesh and material and drawn instanced, the scene depth when a camera
 // asks for it, projectors, then blended meshes back to front, trails, particles and 3D text) and
 // then the UI canvas, into its own framebuffer; windowed runs show that framebuffer in the window.
-// With no-render it draws nothing and touches no GL at all.
+// With no-render it draws nothing and touches no GL at all; drawing on request, it draws only the
+// frames asked for and the others cost no GL work.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@ struct SDL_Window;
 
 namespace eng {
 
+class Camera;
 class Engine;
 class GraphicsDevice;
 
@@ -42,7 +44,7 @@ public:
     void onRender(Engine& engine) override;
     void onSceneLoaded(Engine& engine, const nlohmann::json& settings) override;
 
-    /// Whether frames are drawn (false with no-render or when no GL context could be had).
+    /// Whether frames can be drawn (false with no-render or when no GL context could be had).
     bool drawing() const { return gpu_ != nullptr; }
     /// Whether there is a window on screen.
     bool windowed() const;
@@ -62,6 +64,13 @@ public:
     /// Writes the last drawn frame as a PNG; false with a log line when it cannot.
     bool saveScreenshot(const std::string& path);
     int64_t framesDrawn() const { return framesDrawn_; }
+    /// Draw only the frames asked for with drawNextFrame(); the others do no GL work at all. The
+    /// renderer keeps nothing from frame to frame that a picture depends on (trails and particles
+    /// advance in their own ticks), so a frame drawn alone equals the same frame of a run that
+    /// draws them all.
+    void setDrawOnRequest(bool onRequest) { onRequest_ = onRequest; }
+    /// With draw on request: the coming frame is drawn.
+    void drawNextFrame() { requested_ = true; }
     const RenderStats& stats() const { return stats_; }
 
     /// Scene lighting from the scene file's settings ("ambientSkyColor", "ambientGroundColor",
@@ -74,6 +83,23 @@ public:
 
 private:
     struct Gpu;
+    struct Frame;
+    struct View;
+
+    // The frame's passes in order; each sets the GL state it needs.
+    static Frame collect(Engine& engine);
+    void startPicture(Engine& engine, const Frame& frame);
+    View cameraView(const Camera& camera, const Frame& frame);
+    void shadowPass(const Frame& frame, const View& view);
+    void opaquePass(const Frame& frame, View& view);
+    void projectorPass(const View& view);
+    void blendedPass(const Frame& frame, View& view);
+    void effectsPass(const Frame& frame, const View& view);
+    void uiPass(Engine& engine);
+    void present();
+    void bindTarget();
+    void useLit(const Frame& frame, const View& view);
+
     Engine& engine_;
     std::shared_ptr<GraphicsDevice> device_;
     std::unique_ptr<Gpu> gpu_;
@@ -81,6 +107,8 @@ private:
     int height_ = kDefaultHeight;
     int samples_ = 0;
     int64_t framesDrawn_ = 0;
+    bool onRequest_ = false;
+    bool requested_ = false;
     RenderStats stats_;
 };
 

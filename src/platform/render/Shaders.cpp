@@ -85,15 +85,15 @@ void main() {
 }
 )";
 
-const char* const kDepthVertex = R"(#version 300 es
+const char* const kPositionVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 3) in vec4 aModel0;
 layout(location = 4) in vec4 aModel1;
 layout(location = 5) in vec4 aModel2;
 layout(location = 6) in vec4 aModel3;
-uniform mat4 uLightViewProj;
+uniform mat4 uViewProj;
 void main() {
-    gl_Position = uLightViewProj * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0);
+    gl_Position = uViewProj * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0);
 }
 )";
 
@@ -146,18 +146,6 @@ void main() {
     }
     if (c.a <= 0.002) discard;
     fragColor = c;
-}
-)";
-
-const char* const kProjectorVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPos;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-uniform mat4 uViewProj;
-void main() {
-    gl_Position = uViewProj * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0);
 }
 )";
 

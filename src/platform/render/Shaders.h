@@ -6,14 +6,14 @@ namespace eng::shaders {
 /// Instanced meshes lit by the directional light with a shadow map; also "Unlit".
 extern const char* const kLitVertex;
 extern const char* const kLitFragment;
-/// Instanced meshes into the shadow map.
-extern const char* const kDepthVertex;
+/// Instanced meshes, positions only (the shadow map from the light, projector boxes).
+extern const char* const kPositionVertex;
+/// Depth only, into the shadow map.
 extern const char* const kDepthFragment;
 /// Coloured, textured triangles: trails, particles, text and the UI.
 extern const char* const kSpriteVertex;
 extern const char* const kSpriteFragment;
 /// A box that projects a soft blob onto the scene depth.
-extern const char* const kProjectorVertex;
 extern const char* const kProjectorFragment;
 
 }  // namespace eng::shaders
