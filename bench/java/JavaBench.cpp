@@ -38,31 +38,13 @@ JavaEngine& shared() {
     return e;
 }
 
-void BM_VibrateHeavy(benchmark::State& state) {
-    auto& e = shared();
-    for (auto _ : state) {
-        game::HapticFeedback::Vibrate(game::UIFeedbackType::ImpactHeavy);
-        state.PauseTiming();
-        eng::JavaRuntime::instance().takeDesktopLines();
-        state.ResumeTiming();
-    }
-    benchmark::DoNotOptimize(&e);
-}
-BENCHMARK(BM_VibrateHeavy)->Name("VibrateHeavy/engine");
-
-void BM_FrameDrainEmpty(benchmark::State& state) {
-    auto& e = shared();
-    eng::JavaRuntime::instance().takeDesktopLines();
-    for (auto _ : state) benchmark::DoNotOptimize(eng::JavaRuntime::instance().takeDesktopLines());
-    benchmark::DoNotOptimize(&e);
-}
-BENCHMARK(BM_FrameDrainEmpty)->Name("FrameDrainEmpty/engine");
-
 // The JVM the bridge started, reached with plain JNI.
 struct PlainJni {
     JNIEnv* env = nullptr;
+    jclass pluginClass = nullptr;
     jobject plugin = nullptr;
     jmethodID vibrate = nullptr;
+    jmethodID clearCalls = nullptr;
     jclass desktopLog = nullptr;
     jmethodID take = nullptr;
 
@@ -75,23 +57,28 @@ struct PlainJni {
         if (!getCreated || getCreated(&vm, 1, &count) != JNI_OK || count != 1 ||
             vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) != JNI_OK)
             throw std::runtime_error("plain JNI: no JVM in this process");
-        jclass cls = env->FindClass("org/racegame/haptics/VibrationPlugin");
-        jmethodID getInstance =
-            cls ? env->GetStaticMethodID(cls, "getInstance", "()Lorg/racegame/haptics/VibrationPlugin;") : nullptr;
-        if (getInstance) plugin = env->NewGlobalRef(env->CallStaticObjectMethod(cls, getInstance));
-        if (cls) vibrate = env->GetMethodID(cls, "Vibrate", "(II)V");
+        if (jclass cls = env->FindClass("org/racegame/haptics/VibrationPlugin")) {
+            pluginClass = static_cast<jclass>(env->NewGlobalRef(cls));
+            jmethodID getInstance =
+                env->GetStaticMethodID(cls, "getInstance", "()Lorg/racegame/haptics/VibrationPlugin;");
+            if (getInstance) plugin = env->NewGlobalRef(env->CallStaticObjectMethod(cls, getInstance));
+            vibrate = env->GetMethodID(cls, "Vibrate", "(II)V");
+            clearCalls = env->GetStaticMethodID(cls, "clearCalls", "()V");
+        }
         if (jclass log = env->FindClass("org/racegame/engine/DesktopLog")) {
             desktopLog = static_cast<jclass>(env->NewGlobalRef(log));
             take = env->GetStaticMethodID(desktopLog, "take", "()Ljava/lang/String;");
         }
-        if (env->ExceptionCheck() || !plugin || !vibrate || !take) {
+        if (env->ExceptionCheck() || !plugin || !vibrate || !clearCalls || !take) {
             env->ExceptionClear();
             throw std::runtime_error("plain JNI: the desktop classes are missing");
         }
     }
-    /// The queued lines, dropped.
-    void drain() {
+
+    /// Drops the queued log lines and the plug-in's record of calls (it would fill the JVM's heap).
+    void forget() {
         if (jobject text = env->CallStaticObjectMethod(desktopLog, take)) env->DeleteLocalRef(text);
+        env->CallStaticVoidMethod(pluginClass, clearCalls);
     }
 };
 
@@ -100,27 +87,57 @@ PlainJni& plain() {
     return j;
 }
 
+// Vibrations between two clean-ups, outside the timing.
+constexpr int64_t kForgetEvery = 1024;
+
+void forgetNowAndThen(benchmark::State& state, int64_t& n) {
+    if (++n % kForgetEvery != 0) return;
+    state.PauseTiming();
+    plain().forget();
+    state.ResumeTiming();
+}
+
+void BM_VibrateHeavy(benchmark::State& state) {
+    plain().forget();
+    int64_t n = 0;
+    for (auto _ : state) {
+        game::HapticFeedback::Vibrate(game::UIFeedbackType::ImpactHeavy);
+        forgetNowAndThen(state, n);
+    }
+}
+BENCHMARK(BM_VibrateHeavy)->Name("VibrateHeavy/engine");
+
 void BM_VibrateHeavyPlain(benchmark::State& state) {
     auto& j = plain();
+    j.forget();
+    int64_t n = 0;
     for (auto _ : state) {
         j.env->CallVoidMethod(j.plugin, j.vibrate, 50, 255);
         if (j.env->ExceptionCheck()) {
             j.env->ExceptionClear();
             state.SkipWithError("Vibrate threw");
+            break;
         }
-        state.PauseTiming();
-        j.drain();
-        state.ResumeTiming();
+        forgetNowAndThen(state, n);
     }
 }
 BENCHMARK(BM_VibrateHeavyPlain)->Name("VibrateHeavy/plain_jni");
 
+void BM_FrameDrainEmpty(benchmark::State& state) {
+    plain().forget();
+    for (auto _ : state) benchmark::DoNotOptimize(eng::JavaRuntime::instance().takeDesktopLines());
+}
+BENCHMARK(BM_FrameDrainEmpty)->Name("FrameDrainEmpty/engine");
+
 void BM_FrameDrainEmptyPlain(benchmark::State& state) {
     auto& j = plain();
-    j.drain();
+    j.forget();
     for (auto _ : state) {
         jobject text = j.env->CallStaticObjectMethod(j.desktopLog, j.take);
-        if (j.env->ExceptionCheck() || text) state.SkipWithError("the log was not empty");
+        if (j.env->ExceptionCheck() || text) {
+            state.SkipWithError("the log was not empty");
+            break;
+        }
         benchmark::DoNotOptimize(text);
     }
 }
