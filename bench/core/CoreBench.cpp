@@ -1,7 +1,18 @@
-// Core figures: ns per empty frame callback, µs per 50-object template copy, ms per 2,000-object
-// scene load, µs per durable settings write. The store's folder is RACE_BENCH_DIR when set (put it
-// on the disk whose fsync you want to measure), else the system's temporary folder.
+// Core figures, each beside its plain counterpart where there is one:
+// FrameDispatch: ns per empty frame callback through the engine's frame; plain_loop is a vector of
+// objects with one virtual call each. The engine does more on purpose: every phase of the frame,
+// the active and enabled checks, and a dispatcher that contains a throwing callback.
+// CopyTemplate50: µs per 50-object template copy (our object model; no plain counterpart).
+// LoadScene2000: ms per 2,000-object scene load; plain_json is nlohmann-json parsing the same file
+// into a document, the library part of the load (ours builds and links the objects as well).
+// StoreWrite: µs per durable settings write, wall clock (the fsync is the cost); plain_sqlite is
+// SQLite at its default pragmas (rollback journal, FULL sync, as ours) with one prepared statement
+// kept for every write. The store's folder is RACE_BENCH_DIR when set (put it on the disk whose
+// fsync you want to measure), else the system's temporary folder.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +20,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -81,7 +93,33 @@ void BM_FrameDispatch(benchmark::State& state) {
     state.counters["per_callback"] = benchmark::Counter(
         static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FrameDispatch)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameDispatch)->Name("FrameDispatch/engine")->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+struct PlainTick {
+    virtual ~PlainTick() = default;
+    // Out of line, as a component in its own source file is: the loop pays one real call each.
+    [[gnu::noinline]] virtual void onFrameTick() { benchmark::ClobberMemory(); }
+};
+
+void BM_FrameDispatchPlain(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::vector<std::unique_ptr<PlainTick>> ticks;
+    for (int i = 0; i < n; ++i) ticks.push_back(std::make_unique<PlainTick>());
+    for (auto _ : state) {
+        for (auto& t : ticks) {
+            PlainTick* p = t.get();
+            benchmark::DoNotOptimize(p);
+            p->onFrameTick();
+        }
+    }
+    state.counters["per_callback"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FrameDispatchPlain)
+    ->Name("FrameDispatch/plain_loop")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_CopyTemplate50(benchmark::State& state) {
     std::string dir = scratchDir("core-bench-copy");
@@ -101,7 +139,7 @@ void BM_CopyTemplate50(benchmark::State& state) {
     e.reset();
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_CopyTemplate50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CopyTemplate50)->Name("CopyTemplate50/engine")->Unit(benchmark::kMicrosecond);
 
 void BM_LoadScene2000(benchmark::State& state) {
     std::string dir = scratchDir("core-bench-load");
@@ -113,7 +151,20 @@ void BM_LoadScene2000(benchmark::State& state) {
     e.reset();
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_LoadScene2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadScene2000)->Name("LoadScene2000/engine")->Unit(benchmark::kMillisecond);
+
+void BM_LoadScene2000Plain(benchmark::State& state) {
+    std::string dir = scratchDir("core-bench-parse");
+    std::ofstream(dir + "/big.json") << hierarchyJson(2000, false);
+    for (auto _ : state) {
+        std::ifstream in(dir + "/big.json");
+        auto doc = nlohmann::json::parse(in, nullptr, false);
+        if (doc.is_discarded() || doc["objects"].size() != 2000) state.SkipWithError("the scene does not parse");
+        benchmark::DoNotOptimize(doc);
+    }
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LoadScene2000Plain)->Name("LoadScene2000/plain_json")->Unit(benchmark::kMillisecond);
 
 void BM_StoreWrite(benchmark::State& state) {
     std::string dir = scratchDir("core-bench-store");
@@ -126,7 +177,32 @@ void BM_StoreWrite(benchmark::State& state) {
     }
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_StoreWrite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreWrite)->Name("StoreWrite/engine")->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_StoreWritePlain(benchmark::State& state) {
+    std::string dir = scratchDir("core-bench-sqlite");
+    sqlite3* db = nullptr;
+    sqlite3_stmt* put = nullptr;
+    if (sqlite3_open((dir + "/settings.sqlite").c_str(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, "CREATE TABLE settings(key TEXT PRIMARY KEY, value)", nullptr, nullptr, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO settings(key, value) VALUES(?1, ?2)", -1, &put, nullptr) !=
+            SQLITE_OK) {
+        state.SkipWithError(sqlite3_errmsg(db));
+    } else {
+        int i = 0;
+        for (auto _ : state) {
+            sqlite3_bind_text(put, 1, "PlayerLevel", -1, SQLITE_STATIC);
+            sqlite3_bind_int(put, 2, ++i);
+            if (sqlite3_step(put) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(db));
+            sqlite3_reset(put);
+        }
+    }
+    sqlite3_finalize(put);
+    sqlite3_close(db);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_StoreWritePlain)->Name("StoreWrite/plain_sqlite")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

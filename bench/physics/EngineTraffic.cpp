@@ -1,7 +1,5 @@
 #include "EngineTraffic.h"
 
-#include <benchmark/benchmark.h>
-
 #include "TrafficLayout.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -116,6 +114,8 @@ void EngineTraffic::buildRagdoll(int r) {
     pelvis_.push_back(objs[0]->getComponent<eng::RigidBody>());
 }
 
+int EngineTraffic::manifolds() const { return world_->impl().dispatcher.getNumManifolds(); }
+
 void EngineTraffic::step() {
     if (steps_ % kShovePeriod == 0)
         for (int r = 0; r < kRagdolls; ++r)
@@ -123,22 +123,5 @@ void EngineTraffic::step() {
     engine_->frame(kStep);
     ++steps_;
 }
-
-namespace {
-
-void BM_EngineTraffic(benchmark::State& state) {
-    EngineTraffic scene(static_cast<int>(state.range(0)));
-    for (int i = 0; i < 50; ++i) scene.step();  // ragdolls land, pairs settle
-    double manifolds = 0;
-    for (auto _ : state) {
-        scene.step();
-        manifolds += scene.world().impl().dispatcher.getNumManifolds();
-    }
-    state.counters["cars"] = static_cast<double>(state.range(0));
-    state.counters["manifolds"] = manifolds / static_cast<double>(state.iterations());
-}
-BENCHMARK(BM_EngineTraffic)->Arg(0)->Arg(16)->Arg(256)->Arg(4096)->Unit(benchmark::kMicrosecond)->Iterations(300);
-
-}  // namespace
 
 }  // namespace bench

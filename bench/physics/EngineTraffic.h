@@ -1,6 +1,9 @@
 #pragma once
 // The traffic scenario built through the engine: scene objects, physics components and the
-// game's lane-following drivers.
+// game's lane-following drivers. The world keeps our settings, which do more than plain Bullet per
+// tick on purpose: three substeps of each 0.02 s step (120 Hz) so that the cars' kinematic sweeps
+// stay in contact with what they push, 20 solver iterations so that ragdoll joints do not stretch,
+// and contact events with the velocities from before the solver.
 #include <memory>
 #include <vector>
 
@@ -20,6 +23,7 @@ public:
 
     eng::Engine& engine() { return *engine_; }
     eng::PhysicsWorld& world() { return *world_; }
+    int manifolds() const;
 
 private:
     void buildRagdoll(int r);

@@ -8,6 +8,9 @@
 // FirstFrame: a fresh engine wired like the program, the build list, the race scene and its
 // first frame (the program's start without the process launch).
 //
+// These are the whole game and have no plain counterpart; the libraries under it are compared
+// with their plain use in the physics, ragdoll, render, core and java benchmarks.
+//
 // RACE_CONTENT_DIR overrides the content folder.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>

@@ -11,7 +11,15 @@
 //
 // BlendLateTick / ReplaceLateTick: one runner's late tick while blending back (after and inside
 // the 0.05 s re-placing window, which casts the downward ray). SetUp: the before-first-frame
-// set-up of one runner (kinematic switch, body-part records, animator lookup).
+// set-up of one runner (kinematic switch, body-part records, animator lookup). These three are the
+// game's own code and have no plain counterpart.
+//
+// RagdollThrow/engine and RagdollThrow/plain_bullet: the first second (60 frames) of a thrown
+// runner's flight and landing, through the engine and with the same bodies and joints rebuilt on
+// plain Bullet at its defaults (one stepSimulation per frame, 10 solver iterations). Our world
+// does more on purpose: three substeps of each 0.02 s step and 20 iterations, so that the joints
+// hold; maxPivotGap (the widest gap between a joint's two pivots at any frame) shows what the
+// defaults give instead. Counters: perFrame, maxPivotGap.
 //
 // RAGDOLL_BENCH_SEED=N throws with another seed than 1234 (the throws are chaotic: a seed gives
 // other trajectories, which shows how far a result holds).
@@ -29,6 +37,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "PlainRagdoll.h"
 #include "app/Registration.h"
 #include "platform/anim/AnimModule.h"
 #include "platform/anim/Animator.h"
@@ -37,6 +46,7 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Joint.h"
+#include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/PhysicsModule.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
@@ -51,6 +61,7 @@ namespace {
 constexpr float kStretchBound = 0.05f;  // units; the runner is about 1 unit tall
 constexpr float kSinkBound = 0.02f;     // units below the ground top; the thinnest limb is 0.052 across
 constexpr double kDt = 1.0 / 60.0;
+constexpr float kGroundSize = 200;  // the ground box is kGroundSize x 1 x kGroundSize, its top at y = 0
 
 std::string contentDir() {
     const char* env = std::getenv("RACE_CONTENT_DIR");
@@ -89,7 +100,7 @@ std::unique_ptr<eng::Engine> makeWorld() {
     eng::installRenderer(*e, true, true);
     eng::GameObject& ground = e->createObject("Ground");
     ground.transform().setPosition({0, -0.5f, 0});
-    ground.addComponent<eng::BoxCollider>().size = {200, 1, 200};
+    ground.addComponent<eng::BoxCollider>().size = {kGroundSize, 1, kGroundSize};
     return e;
 }
 
@@ -255,6 +266,82 @@ void SetUp(benchmark::State& state) {
     state.counters["bodyParts"] = static_cast<double>(helper.bodyParts.size());
 }
 BENCHMARK(SetUp)->Unit(benchmark::kMicrosecond);
+
+// A runner hit as the strongest car hits it, one frame after the hit: its bodies fly.
+struct Thrown {
+    eng::GameObject* runner;
+    std::vector<eng::RigidBody*> bodies;
+    std::vector<eng::Joint*> joints;
+};
+
+Thrown throwRunner(eng::Engine& e, float force, float angle) {
+    eng::GameObject& runner = addRunner(e);
+    e.frame(kDt);
+    auto& helper = runner.requireComponent<game::RagdollHelper>();
+    auto& support = helper.anim->bone(eng::HumanBone::Hips).gameObject().requireComponent<game::RagdollHelprSupport>();
+    support.MakeItRagdoll(eng::math::euler({0, angle, 0}) * eng::math::kForward, eng::math::kUp, force, false, true);
+    e.frame(kDt);  // the hit's impulse
+    return {&runner, runner.getComponentsInChildren<eng::RigidBody>(), runner.getComponentsInChildren<eng::Joint>()};
+}
+
+constexpr int kThrowFrames = 60;
+
+void reportThrow(benchmark::State& state, double maxGap) {
+    state.counters["perFrame"] =
+        benchmark::Counter(kThrowFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["maxPivotGap"] = maxGap;
+}
+
+void engineThrow(benchmark::State& state) {
+    auto e = makeWorld();
+    const float force = strongestForce();
+    std::mt19937 rng(1234u);
+    std::uniform_real_distribution<float> angle(0.0f, 360.0f);
+    double maxGap = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Thrown t = throwRunner(*e, force, angle(rng));
+        state.ResumeTiming();
+        for (int f = 0; f < kThrowFrames; ++f) {
+            e->frame(kDt);
+            for (const eng::Joint* j : t.joints)
+                if (j->constraint()) maxGap = std::max(maxGap, bench::pivotGap(*j->constraint()));
+        }
+        state.PauseTiming();
+        e->destroy(*t.runner);
+        e->frame(kDt);
+        state.ResumeTiming();
+    }
+    reportThrow(state, maxGap);
+}
+BENCHMARK(engineThrow)->Name("RagdollThrow/engine")->Unit(benchmark::kMillisecond);
+
+void plainThrow(benchmark::State& state) {
+    auto e = makeWorld();
+    const float force = strongestForce();
+    const eng::Vec3 g = e->subsystem<eng::PhysicsWorld>().gravity();
+    std::mt19937 rng(1234u);
+    std::uniform_real_distribution<float> angle(0.0f, 360.0f);
+    double maxGap = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Thrown t = throwRunner(*e, force, angle(rng));
+        auto plain = std::make_unique<bench::PlainRagdoll>(t.bodies, t.joints, eng::toBt(g),
+                                                           btVector3(kGroundSize / 2, 0.5f, kGroundSize / 2), -0.5f);
+        state.ResumeTiming();
+        for (int f = 0; f < kThrowFrames; ++f) {
+            plain->step(static_cast<btScalar>(kDt));
+            maxGap = std::max(maxGap, plain->maxPivotGap());
+        }
+        state.PauseTiming();
+        plain.reset();  // before the runner: it shares the runner's shapes
+        e->destroy(*t.runner);
+        e->frame(kDt);
+        state.ResumeTiming();
+    }
+    reportThrow(state, maxGap);
+}
+BENCHMARK(plainThrow)->Name("RagdollThrow/plain_bullet")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

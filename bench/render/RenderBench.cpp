@@ -1,10 +1,20 @@
-// ms per offscreen 720 x 1280 frame of the demo scene with 300 more lit objects (Mesa's software
-// renderer here), and µs per frame of the demo scene through the program's subsystems with
-// drawing off.
+// LitFrame720x1280/engine: ms per offscreen 720 x 1280 frame of the demo scene with 300 more lit
+// objects (Mesa's software renderer here). LitFrame720x1280/plain_gl: the same meshes, poses,
+// colours, camera and light drawn with plain GL (PlainGlScene), one draw call per mesh part. Our
+// side does more on purpose: the shadow map pass, textures, fog and gloss, the projector and
+// particle passes and the UI canvas; it culls and batches to pay for them.
+// RENDER_BENCH_SHOTS=folder saves each side's last picture there as a PNG.
+//
+// DemoFrameNoRender: µs per frame of the demo scene through the program's subsystems with drawing
+// off; it is the engine's own frame and has no plain counterpart.
 #include <GLES3/gl3.h>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <string>
+
+#include "PlainGlScene.h"
 #include "app/DemoDriver.h"
 #include "app/Options.h"
 #include "app/Registration.h"
@@ -33,10 +43,9 @@ std::unique_ptr<eng::Engine> demoEngine(bool noRender) {
     return e;
 }
 
-void LitFrame720x1280(benchmark::State& state) {
-    auto e = demoEngine(false);
-    auto& renderer = e->subsystem<eng::Renderer>();
-    renderer.setSamples(static_cast<int>(state.range(0)));
+// The demo scene and 300 props of four meshes and five materials in front of its camera.
+std::unique_ptr<eng::Engine> busyScene(bool noRender) {
+    auto e = demoEngine(noRender);
     const char* meshes[] = {"box", "sphere", "capsule", "cylinder"};
     const char* mats[] = {"materials/demo_car_red.json", "materials/demo_car_blue.json",
                           "materials/demo_car_yellow.json", "materials/demo_leaves.json", "materials/demo_curb.json"};
@@ -50,14 +59,57 @@ void LitFrame720x1280(benchmark::State& state) {
         mr.setSharedMaterials({e->assets().load<eng::Material>(mats[i % 5])});
     }
     e->frame(1.0 / 60);
+    return e;
+}
+
+void saveShot(const eng::RgbaImage& img, const std::string& name) {
+    const char* dir = std::getenv("RENDER_BENCH_SHOTS");
+    if (dir && *dir) img.savePng(std::string(dir) + "/" + name + ".png");
+}
+
+void engineLitFrame(benchmark::State& state) {
+    auto e = busyScene(false);
+    auto& renderer = e->subsystem<eng::Renderer>();
+    renderer.setSamples(static_cast<int>(state.range(0)));
+    e->frame(1.0 / 60);
     for (auto _ : state) {
         e->frame(1.0 / 60);
         glFinish();
     }
-    state.counters["draw calls"] = renderer.stats().drawCalls;
+    state.counters["drawCalls"] = renderer.stats().drawCalls;
     state.counters["meshes"] = renderer.stats().meshesDrawn;
+    saveShot(renderer.readPixels(), "engine_msaa" + std::to_string(state.range(0)));
 }
-BENCHMARK(LitFrame720x1280)->Arg(4)->Arg(0)->ArgName("msaa")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(engineLitFrame)
+    ->Name("LitFrame720x1280/engine")
+    ->ArgName("msaa")
+    ->Arg(4)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
+
+void plainLitFrame(benchmark::State& state) {
+    auto e = busyScene(true);
+    bench::PlainGlScene plain(eng::Renderer::kDefaultWidth, eng::Renderer::kDefaultHeight,
+                              static_cast<int>(state.range(0)));
+    plain.capture(*e);
+    plain.draw();
+    for (auto _ : state) {
+        plain.draw();
+        glFinish();
+    }
+    state.counters["drawCalls"] = plain.drawCalls();
+    saveShot(plain.readPixels(), "plain_gl_msaa" + std::to_string(state.range(0)));
+}
+BENCHMARK(plainLitFrame)
+    ->Name("LitFrame720x1280/plain_gl")
+    ->ArgName("msaa")
+    ->Arg(4)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
 
 void DemoFrameNoRender(benchmark::State& state) {
     auto e = demoEngine(true);

@@ -1,5 +1,7 @@
 // Cost of the UI per frame: laying out and listing a full race UI for the renderer, and routing a
 // press (hit test through every canvas element) in a scene that also holds many other objects.
+// The UI is our own layer with no library beneath it but GL, so there is no plain counterpart
+// here; its drawing is part of LitFrame720x1280 in the render benchmark.
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -1,0 +1,62 @@
+#pragma once
+// The traffic scenario written straight against Bullet, as a user of Bullet writes it: the
+// world at its defaults (10 solver iterations, every AABB refreshed), one stepSimulation(dt) per
+// tick with Bullet's own fixed step and maxSubSteps, kinematic cars placed once per tick, the
+// drivers' look-ahead rays and a contact-began scan after the step.
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+namespace bench {
+
+class PlainTraffic {
+public:
+    explicit PlainTraffic(int cars);
+    ~PlainTraffic();
+    PlainTraffic(const PlainTraffic&) = delete;
+    PlainTraffic& operator=(const PlainTraffic&) = delete;
+
+    /// One tick: shoves now and then, drives the cars, one world step, the contact scan.
+    void step();
+    /// Adds a kinematic car on car slot i's start.
+    void addCar(int i);
+    /// Takes the last added car out of the world.
+    void removeLastCar();
+
+    /// Touching pairs that began since the start.
+    int64_t began() const { return began_; }
+    int manifolds() const { return dispatcher_.getNumManifolds(); }
+
+private:
+    struct Car {
+        std::unique_ptr<btRigidBody> body;
+        int lane = 0, current = 0, laneNumber = 0;
+        bool lookAhead = false;
+        int64_t lockedUntil = -1;
+    };
+
+    void drive(Car& c, btScalar dt);
+    void scanContacts();
+    void buildRagdoll(int r);
+
+    btDefaultCollisionConfiguration config_;
+    btCollisionDispatcher dispatcher_{&config_};
+    btDbvtBroadphase broadphase_;
+    btSequentialImpulseConstraintSolver solver_;
+    btDiscreteDynamicsWorld world_{&dispatcher_, &broadphase_, &solver_, &config_};
+    std::vector<std::unique_ptr<btCollisionShape>> shapes_;
+    std::unique_ptr<btRigidBody> ground_;
+    btCollisionShape* carShape_ = nullptr;
+    std::vector<std::unique_ptr<btRigidBody>> bones_;
+    std::vector<std::unique_ptr<btTypedConstraint>> joints_;
+    std::vector<Car> cars_;
+    std::vector<std::vector<btVector3>> lanes_;
+    std::unordered_set<uint64_t> prev_, cur_;
+    int64_t steps_ = 0;
+    int64_t began_ = 0;
+};
+
+}  // namespace bench
