@@ -148,13 +148,20 @@ bool BalanceReport::play(std::vector<Race>& races) {
         while (ok && next < jobs.size() && running.size() < width) {
             Job& j = jobs[next];
             fs::create_directories(j.dir, ec);
-            std::vector<std::string> args = {exe,        "--headless",
-                                             "--no-render", "--json",
-                                             "--races",  "1",
-                                             "--seed",   std::to_string(j.race.seed),
-                                             "--level",  std::to_string(j.race.level),
-                                             "--data-dir", j.dir.string(),
-                                             "--time-limit", std::to_string(options_.raceTimeLimit)};
+            std::vector<std::string> args = {exe,
+                                             "--headless",
+                                             "--no-render",
+                                             "--json",
+                                             "--races",
+                                             "1",
+                                             "--seed",
+                                             std::to_string(j.race.seed),
+                                             "--level",
+                                             std::to_string(j.race.level),
+                                             "--data-dir",
+                                             j.dir.string(),
+                                             "--time-limit",
+                                             std::to_string(options_.raceTimeLimit)};
             if (!options_.contentDir.empty()) args.insert(args.end(), {"--content-dir", options_.contentDir});
             const pid_t pid = spawn(args, (j.dir / "race.json").string(), (j.dir / "log.txt").string(), false);
             if (pid < 0) {

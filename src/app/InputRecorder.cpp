@@ -13,8 +13,7 @@ namespace app {
 InputRecorder::InputRecorder(eng::Engine& engine, InputScript header) : engine_(engine), script_(std::move(header)) {
     script_.events.clear();
     startFrame_ = engine_.time().frameCount();
-    engine_.subsystem<eng::Input>().setObserver(
-        [this](const eng::InputEvent& e, int64_t frame) { onEvent(e, frame); });
+    engine_.subsystem<eng::Input>().setObserver([this](const eng::InputEvent& e, int64_t frame) { onEvent(e, frame); });
 }
 
 InputRecorder::~InputRecorder() {

@@ -34,11 +34,14 @@ std::optional<eng::Vec2> pair(const Json& j) {
     return eng::Vec2(static_cast<float>(x), static_cast<float>(y));
 }
 
-/// A float with enough digits that it reads back as the same float.
+/// A float with enough digits that it reads back as the same float. Whole numbers get a ".0",
+/// so that a JSON reader takes them as floats and keeps the sign of -0.
 std::string exact(float f) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(f));
-    return buf;
+    std::string s = buf;
+    if (s.find_first_of(".e") == std::string::npos) s += ".0";
+    return s;
 }
 
 ScriptEvent event(const Json& j, const std::string& where) {
@@ -186,7 +189,9 @@ std::string InputScript::write() const {
                 out += ", \"stick\": [" + exact(e.value.x) + ", " + exact(e.value.y) + "]";
                 break;
             case ScriptEvent::Action::Release: out += ", \"release\": true"; break;
-            case ScriptEvent::Action::Tap: out += ", \"tap\": [" + exact(e.value.x) + ", " + exact(e.value.y) + "]"; break;
+            case ScriptEvent::Action::Tap:
+                out += ", \"tap\": [" + exact(e.value.x) + ", " + exact(e.value.y) + "]";
+                break;
             case ScriptEvent::Action::Key: out += ", \"key\": " + Json(keyName(e.key)).dump(); break;
             case ScriptEvent::Action::Text: out += ", \"text\": " + Json(e.text).dump(); break;
         }

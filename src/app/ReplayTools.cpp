@@ -55,6 +55,10 @@ void ReplayTools::beforeFrame(const RaceSession& session) {
     if (!player_) return;
     if (!player_->started() && (!session.piloted() || game::GameManager::_instance.tryGet())) player_->start();
     player_->beforeFrame();
+    if (player_->finished() && reportsAtEnd_ < 0) {
+        reportsAtEnd_ = static_cast<int>(session.reports().size());
+        loadsAtEnd_ = engine_.scenes().loadCount();
+    }
 }
 
 void ReplayTools::afterFrame(long frame, const RaceSession& session) {
@@ -62,8 +66,9 @@ void ReplayTools::afterFrame(long frame, const RaceSession& session) {
 }
 
 bool ReplayTools::done(const RaceSession& session) const {
-    return player_ && !session.piloted() && player_->finished() &&
-           static_cast<int>(session.reports().size()) >= options_.races;
+    if (!player_ || session.piloted() || reportsAtEnd_ < 0) return false;
+    const int printed = static_cast<int>(session.reports().size());
+    return printed >= options_.races || printed > reportsAtEnd_ || engine_.scenes().loadCount() != loadsAtEnd_;
 }
 
 bool ReplayTools::finish() {

@@ -4,7 +4,8 @@
 //
 // The script starts at the run's first frame, or, when the autopilot plays too, at the first
 // frame of a race (once the autopilot has tapped through the menu). A run without the autopilot
-// ends once its script has played every event and the races asked for are printed.
+// ends once its script has played every event and then a race is printed or a scene loaded (a
+// recording ends on the load its last tap asks for), or the races asked for are printed.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -45,7 +46,7 @@ public:
     void beforeFrame(const RaceSession& session);
     /// After it.
     void afterFrame(long frame, const RaceSession& session);
-    /// The script has played out and every race asked for is printed (runs without the autopilot).
+    /// A run without the autopilot is over: see above.
     bool done(const RaceSession& session) const;
     /// Writes the recording; false (with the error set) when it cannot be written.
     bool finish();
@@ -58,6 +59,8 @@ private:
     std::unique_ptr<FlightTrace> trace_;
     std::FILE* traceFile_ = nullptr;
     std::string error_;
+    int reportsAtEnd_ = -1;  // races printed when the script had played out (-1: not yet)
+    int loadsAtEnd_ = 0;     // scene loads then
 };
 
 }  // namespace app
