@@ -30,7 +30,7 @@ def main(src, dst):
     length.plot(levels, [r["medianSeconds"] for r in rows], color="black", marker="o", label="median race length")
     length.set_ylabel("median race length (game s)")
     length.set_ylim(0, max(r["medianSeconds"] for r in rows) * 1.25)
-    length.legend(loc="lower right")
+    length.legend(loc="lower right", bbox_to_anchor=(1.0, 1.0), frameon=False)
 
     bottom.bar(levels, [r["hitsPerRace"] for r in rows], color=colours, width=0.7)
     bottom.set_ylabel("hits per race")

@@ -215,10 +215,16 @@ bool BalanceReport::drawChart(const std::string& json, const std::string& png) c
     const char* env = std::getenv("RACE_TOOLS_DIR");
     const std::string script = (fs::path(env && *env ? env : RACE_TOOLS_DIR) / "balance_chart.py").string();
     const std::string log = png + ".log";
-    const pid_t pid = spawn({"python3", script, json, png}, log, log, true);
+    // Debian's interpreter, which has Debian's matplotlib, unless told otherwise.
+    const char* python = std::getenv("RACE_PYTHON");
+    std::string interpreter = python && *python                ? python
+                              : fs::exists("/usr/bin/python3") ? "/usr/bin/python3"
+                                                               : "python3";
+    const pid_t pid = spawn({interpreter, script, json, png}, log, log, true);
     int status = 0;
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid || exitCodeOf(status) != 0) {
-        std::fprintf(stderr, "race: balance: the chart was not drawn (%s):\n%s", script.c_str(), readFile(log).c_str());
+        std::fprintf(stderr, "race: balance: the chart was not drawn (%s %s):\n%s", interpreter.c_str(), script.c_str(),
+                     readFile(log).c_str());
         return false;
     }
     std::error_code ec;

@@ -93,8 +93,8 @@ protected:
 
 TEST_F(Replay, ARaceRecordedFromTheMenuReplaysToTheSameRowsHashesAndStore) {
     // As a windowed run plays: from the menu, the autopilot tapping Start, racing, tapping the panel.
-    const Played rec = race("--scene menu --autopilot --races 1 --seed 5 --record " + dir + "/rec.json --trace " +
-                            dir + "/a.jsonl --data-dir " + dir + "/a");
+    const Played rec = race("--scene menu --autopilot --races 1 --seed 5 --record " + dir + "/rec.json --trace " + dir +
+                            "/a.jsonl --data-dir " + dir + "/a");
     ASSERT_EQ(rec.code, 0) << rec.out;
     const Json script = Json::parse(readFile(dir + "/rec.json"));
     EXPECT_EQ(script.at("seed"), 5);

@@ -23,8 +23,8 @@ struct Outcome {
 
 Outcome race(const std::string& args, const std::string& dir) {
     const std::string errFile = dir + "/stderr.txt";
-    const std::string cmd = RACE_BINARY " --headless --no-render --content-dir " + test::contentDir() +
-                            " --data-dir " + dir + "/data " + args + " >/dev/null 2>" + errFile;
+    const std::string cmd = RACE_BINARY " --headless --no-render --content-dir " + test::contentDir() + " --data-dir " +
+                            dir + "/data " + args + " >/dev/null 2>" + errFile;
     FILE* p = popen(cmd.c_str(), "r");
     const int status = p ? pclose(p) : -1;
     std::ifstream in(errFile);
@@ -91,7 +91,12 @@ TEST(InputScript, TheWrittenFormReadsBackToTheSameEventsBitForBit) {
     s.seed = 4000000000u;
     s.scene = "menu";
     s.fixedDt = 1.0 / 60.0;
-    const float odd[] = {0.1f, std::nextafter(1.0f, 0.0f), -std::nextafter(1.0f, 0.0f), 1e-8f, -0.0f, 0.70710677f,
+    const float odd[] = {0.1f,
+                         std::nextafter(1.0f, 0.0f),
+                         -std::nextafter(1.0f, 0.0f),
+                         1e-8f,
+                         -0.0f,
+                         0.70710677f,
                          std::numeric_limits<float>::denorm_min()};
     for (float f : odd) {
         auto& e = s.events.emplace_back();
