@@ -42,14 +42,15 @@ void FlightTrace::write(long frame, int race) {
     line_ += head;
     line_ += nlohmann::json(engine_.scenes().currentName()).dump();
     line_ += ", \"runners\": [";
-    runners();
+    const eng::Camera* cam = eng::Camera::main(engine_);
+    runners(cam);
     int cars = 0;
     for (const eng::GameObject* o : engine_.findGameObjectsWithTag("Car")) {
         const eng::Transform* p = o->transform().parent();
         if (!p || p->gameObject().tag() != "Car") ++cars;
     }
     line_ += "], \"cars\": " + std::to_string(cars) + ", \"camera\": ";
-    if (const eng::Camera* cam = eng::Camera::main(engine_)) {
+    if (cam) {
         const eng::Vec3 p = cam->transform().position();
         vec(&p.x, 3);
     } else {
@@ -59,10 +60,9 @@ void FlightTrace::write(long frame, int race) {
     std::fwrite(line_.data(), 1, line_.size(), out_);
 }
 
-void FlightTrace::runners() {
+void FlightTrace::runners(const eng::Camera* cam) {
     game::GameManager* gm = game::GameManager::_instance.tryGet();
     if (!gm || !gm->gameObject().activeInHierarchy()) return;
-    const eng::Camera* cam = eng::Camera::main(engine_);
     const eng::Ref<eng::Image>* bars[4] = {&gm->Progress0, &gm->Progress1, &gm->Progress2, &gm->Progress3};
     bool first = true;
     for (size_t k = 0; k < gm->_players.size(); ++k) {

@@ -14,7 +14,8 @@
 
 namespace eng {
 class Engine;
-}
+class Camera;
+}  // namespace eng
 
 namespace app {
 
@@ -27,7 +28,7 @@ public:
     void write(long frame, int race);
 
 private:
-    void runners();
+    void runners(const eng::Camera* camera);
     void vec(const float* v, int n);
     void num(double v);
 

@@ -2,6 +2,7 @@
 
 #include <xxhash.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/core/Engine.h"
@@ -28,6 +29,19 @@ void StateHash::fields(const eng::Component& c) {
     eng::appendDigest(bytes_, c.transform().rotation());
 }
 
+void StateHash::refresh() {
+    std::erase_if(tracked_, [](const eng::Ref<eng::Component>& r) { return !r.alive(); });
+    const auto& all = engine_.components();
+    size_t i = all.size();
+    while (i > 0 && all[i - 1]->creationIndex() > scanned_) --i;
+    for (; i < all.size(); ++i) {
+        eng::Component* c = all[i];
+        scanned_ = std::max(scanned_, c->creationIndex());
+        const eng::TypeInfo* t = c->type();
+        if ((t == body_ || t == player_ || t == ai_ || t == ragdoll_) && !c->destroyed()) tracked_.emplace_back(c);
+    }
+}
+
 uint64_t StateHash::compute() {
     bytes_.clear();
     const auto& clock = engine_.time();
@@ -35,9 +49,11 @@ uint64_t StateHash::compute() {
     eng::appendDigest(bytes_, clock.timeScale());
     eng::appendDigest(bytes_, engine_.random().seedValue());
     eng::appendDigest(bytes_, engine_.random().draws());
-    for (const eng::Component* c : engine_.components()) {
+    refresh();
+    for (const auto& ref : tracked_) {
+        const eng::Component* c = ref.tryGet();
+        if (!c) continue;
         const eng::TypeInfo* t = c->type();
-        if (!t || c->destroyed()) continue;
         if (t == body_) {
             const auto& b = static_cast<const eng::RigidBody&>(*c);
             eng::appendDigest(bytes_, c->creationIndex());

@@ -7,6 +7,9 @@
 // change in any of these changes the digest.
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/core/Ref.h"
 
 namespace eng {
 class Engine;
@@ -27,13 +30,18 @@ public:
 
 private:
     void fields(const eng::Component& c);
+    /// Brings the list of hashed components up to date: the engine's list is in creation order
+    /// and only grows at its end, so only components newer than the last look are examined.
+    void refresh();
 
     eng::Engine& engine_;
     const eng::TypeInfo* body_ = nullptr;
     const eng::TypeInfo* player_ = nullptr;
     const eng::TypeInfo* ai_ = nullptr;
     const eng::TypeInfo* ragdoll_ = nullptr;
-    std::string bytes_;  // reused between frames
+    std::vector<eng::Ref<eng::Component>> tracked_;  // hashed components, creation order
+    uint64_t scanned_ = 0;                           // newest creation index looked at
+    std::string bytes_;                              // reused between frames
 };
 
 }  // namespace app
