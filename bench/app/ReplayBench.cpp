@@ -1,15 +1,18 @@
 // The replay tools' cost per race frame, on the game's race scene, headless and drawing nothing.
 //
 // Frame/plain: one frame of autopilot races at 1/60 s, race after race (reloads included).
-// Frame/trace: the same with the flight trace line (and its state hash) written to a file.
+// Frame/trace: the same with the flight trace line (and its state hash) written to a file; its
+// counters split each frame into the race step (stepUs) and the trace line (traceUs), timed apart
+// in the same run so that a busy machine moves both alike.
 // Frame/record: the same with every input recorded.
-// Hash: the state hash alone, mid-race.
+// Hash: the state hash alone, mid-race; TraceLine: the whole trace line (hash included).
 // The goal: tracing costs under 10 % of a plain frame.
 //
 // RACE_CONTENT_DIR overrides the content folder.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -77,18 +80,30 @@ void Frame(benchmark::State& state) {
     if (mode == kRecord) recorder = std::make_unique<app::InputRecorder>(*g.engine, app::InputScript{});
     long frame = 0;
     for (; frame < 60; ++frame) session.step(kDt);  // past the first frame's set-up
+    using Clock = std::chrono::steady_clock;
+    Clock::duration stepping{}, tracing{};
     for (auto _ : state) {
+        const auto t0 = Clock::now();
         session.step(kDt);
+        const auto t1 = Clock::now();
         if (trace) trace->write(frame, session.raceNumber());
+        stepping += t1 - t0;
+        tracing += Clock::now() - t1;
         ++frame;
     }
-    state.counters["usPerFrame"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["stepUs"] = std::chrono::duration<double, std::micro>(stepping).count() / n;
+    if (trace) {
+        state.counters["traceUs"] = std::chrono::duration<double, std::micro>(tracing).count() / n;
+        state.counters["tracePercent"] =
+            100.0 * static_cast<double>(tracing.count()) / static_cast<double>(stepping.count());
+    }
     if (recorder) state.counters["events"] = static_cast<double>(recorder->script().events.size());
     trace.reset();
     std::fclose(file);
 }
-BENCHMARK(Frame)->Arg(kPlain)->Arg(kTrace)->Arg(kRecord)->ArgNames({"mode"})->MinTime(3.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Frame)->Arg(kPlain)->Arg(kTrace)->Arg(kRecord)->ArgNames({"mode"})->MinTime(3.0)->Unit(
+    benchmark::kMicrosecond);
 
 void Hash(benchmark::State& state) {
     Game g;
@@ -98,6 +113,17 @@ void Hash(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(hash.compute());
 }
 BENCHMARK(Hash)->Unit(benchmark::kMicrosecond);
+
+void TraceLine(benchmark::State& state) {
+    Game g;
+    app::RaceSession session(*g.engine, g.options, nullptr);
+    for (int i = 0; i < 300; ++i) session.step(kDt);
+    std::FILE* file = std::fopen((g.dir + "/line.jsonl").c_str(), "wb");
+    app::FlightTrace trace(*g.engine, file);
+    for (auto _ : state) trace.write(300, 1);
+    std::fclose(file);
+}
+BENCHMARK(TraceLine)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

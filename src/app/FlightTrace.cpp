@@ -1,7 +1,7 @@
 #include "app/FlightTrace.h"
 
 #include <charconv>
-#include <nlohmann/json.hpp>
+#include <cstdio>
 
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
@@ -13,6 +13,28 @@
 #include "runners/Player.h"
 
 namespace app {
+
+namespace {
+
+/// Appends s as a JSON string.
+void appendString(std::string& out, const std::string& s) {
+    out += '"';
+    for (const char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char esc[8];
+            std::snprintf(esc, sizeof esc, "\\u%04x", static_cast<unsigned>(c));
+            out += esc;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+}  // namespace
 
 FlightTrace::FlightTrace(eng::Engine& engine, std::FILE* out) : engine_(engine), out_(out), hash_(engine) {}
 
@@ -40,7 +62,7 @@ void FlightTrace::write(long frame, int race) {
                   static_cast<long long>(clock.nowUs() / 1000000), static_cast<long long>(clock.nowUs() % 1000000),
                   race);
     line_ += head;
-    line_ += nlohmann::json(engine_.scenes().currentName()).dump();
+    appendString(line_, engine_.scenes().currentName());
     line_ += ", \"runners\": [";
     const eng::Camera* cam = eng::Camera::main(engine_);
     runners(cam);
@@ -49,14 +71,18 @@ void FlightTrace::write(long frame, int race) {
         const eng::Transform* p = o->transform().parent();
         if (!p || p->gameObject().tag() != "Car") ++cars;
     }
-    line_ += "], \"cars\": " + std::to_string(cars) + ", \"camera\": ";
+    line_ += "], \"cars\": ";
+    line_ += std::to_string(cars);
+    line_ += ", \"camera\": ";
     if (cam) {
         const eng::Vec3 p = cam->transform().position();
         vec(&p.x, 3);
     } else {
         line_ += "null";
     }
-    line_ += ", \"hash\": \"" + StateHash::hex(hash_.compute()) + "\"}\n";
+    line_ += ", \"hash\": \"";
+    line_ += StateHash::hex(hash_.compute());
+    line_ += "\"}\n";
     std::fwrite(line_.data(), 1, line_.size(), out_);
 }
 
@@ -64,6 +90,8 @@ void FlightTrace::runners(const eng::Camera* cam) {
     game::GameManager* gm = game::GameManager::_instance.tryGet();
     if (!gm || !gm->gameObject().activeInHierarchy()) return;
     const eng::Ref<eng::Image>* bars[4] = {&gm->Progress0, &gm->Progress1, &gm->Progress2, &gm->Progress3};
+    // One view-projection for every runner; clip w is the distance in front of the camera.
+    const eng::Mat4 viewProjection = cam ? cam->projectionMatrix() * cam->worldToCameraMatrix() : eng::Mat4(1.0f);
     bool first = true;
     for (size_t k = 0; k < gm->_players.size(); ++k) {
         const eng::Transform* tracked = gm->_players[k].tryGet();
@@ -84,20 +112,21 @@ void FlightTrace::runners(const eng::Camera* cam) {
         const eng::Vec3 pos = tracked->position();
         if (!first) line_ += ", ";
         first = false;
-        line_ += "{\"name\": " + nlohmann::json(name).dump() + ", \"pos\": ";
+        line_ += "{\"name\": ";
+        appendString(line_, name);
+        line_ += ", \"pos\": ";
         vec(&pos.x, 3);
         line_ += ", \"screen\": ";
-        const eng::Vec3 s = cam ? cam->worldToScreenPoint(pos) : eng::Vec3(0.0f);
-        if (cam && s.z > 0 && cam->pixelWidth() > 0 && cam->pixelHeight() > 0) {
-            const float v[2] = {s.x / static_cast<float>(cam->pixelWidth()),
-                                1.0f - s.y / static_cast<float>(cam->pixelHeight())};
+        const eng::Vec4 clip = viewProjection * eng::Vec4(pos, 1.0f);
+        if (cam && clip.w > 0) {
+            const float v[2] = {clip.x / clip.w * 0.5f + 0.5f, 0.5f - clip.y / clip.w * 0.5f};
             vec(v, 2);
         } else {
             line_ += "null";
         }
-        line_ += std::string(", \"ragdolled\": ") + (rag && rag->ragdolled() ? "true" : "false") + ", \"bar\": ";
+        line_ += rag && rag->ragdolled() ? ", \"ragdolled\": true, \"bar\": " : ", \"ragdolled\": false, \"bar\": ";
         num(bar ? bar->fillAmount() : 0.0);
-        line_ += std::string(", \"finished\": ") + (finished ? "true" : "false") + "}";
+        line_ += finished ? ", \"finished\": true}" : ", \"finished\": false}";
     }
 }
 

@@ -236,12 +236,10 @@ void appendDigest(std::string& out, const T& v) {
     } else if constexpr (std::is_same_v<T, std::string>) {
         detail::appendBytes(out, static_cast<uint64_t>(v.size()));
         out += v;
-    } else if constexpr (std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3> || std::is_same_v<T, Vec4>) {
-        for (int i = 0; i < T::length(); ++i) detail::appendBytes(out, v[i]);
-    } else if constexpr (std::is_same_v<T, Quat>) {
-        for (float f : {v.x, v.y, v.z, v.w}) detail::appendBytes(out, f);
-    } else if constexpr (std::is_same_v<T, Color>) {
-        for (float f : {v.r, v.g, v.b, v.a}) detail::appendBytes(out, f);
+    } else if constexpr (std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3> || std::is_same_v<T, Vec4> ||
+                         std::is_same_v<T, Quat> || std::is_same_v<T, Color>) {
+        static_assert(sizeof(T) == sizeof(float) * (sizeof(T) / sizeof(float)), "packed floats");
+        detail::appendBytes(out, v);
     } else if constexpr (std::is_same_v<T, LayerMask>) {
         detail::appendBytes(out, v.bits);
     } else if constexpr (detail::IsRef<T>::value) {
