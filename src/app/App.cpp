@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "app/Autopilot.h"
+#include "app/BalanceReport.h"
 #include "app/DemoDriver.h"
 #include "app/RaceSession.h"
 #include "app/Registration.h"
@@ -15,6 +16,7 @@
 #include "platform/render/GraphicsDevice.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/store/SettingsStore.h"
 
 #ifndef RACE_DEFAULT_CONTENT_DIR
 #define RACE_DEFAULT_CONTENT_DIR "content"
@@ -23,6 +25,11 @@
 namespace app {
 
 App::App(Options options) : options_(std::move(options)) {
+    try {
+        script_ = ReplayTools::loadScript(options_);  // its seed makes the engine
+    } catch (const ScriptError& e) {
+        scriptError_ = e.what();
+    }
     eng::EngineConfig cfg;
     cfg.seed = options_.seed;
     cfg.contentDir = options_.contentDir.empty() ? RACE_DEFAULT_CONTENT_DIR : options_.contentDir;
@@ -45,6 +52,7 @@ bool App::start() {
     registerAllTypes(e.types());
     registerAppTypes(e.types());
     installSubsystems(e, options_);
+    if (options_.level >= 0) positionStore();
     try {
         e.scenes().loadBuildList();
     } catch (const std::exception& ex) {
@@ -62,8 +70,34 @@ bool App::start() {
     return true;
 }
 
+void App::positionStore() {
+    // The cycle: four rounds per environment, five environments.
+    auto& store = engine_->subsystem<eng::SettingsStore>();
+    store.setInt("PlayerLevel", options_.level);
+    store.setInt("Environnumber", options_.level / 4 % 5);
+    store.setInt("Roundnumber", options_.level % 4);
+}
+
+int App::finishTools(int code) {
+    if (tools_ && !tools_->finish()) {
+        std::fprintf(stderr, "race: %s\n", tools_->error().c_str());
+        return code == kOk ? kRuntimeError : code;
+    }
+    return code;
+}
+
 int App::run() {
+    if (!scriptError_.empty()) {
+        std::fprintf(stderr, "race: %s\n", scriptError_.c_str());
+        return kBadArguments;
+    }
+    if (options_.balance) return BalanceReport(options_, engine_->config().dataDir).run(stdout);
     if (!start()) return kContentError;
+    tools_ = std::make_unique<ReplayTools>(*engine_, options_, std::move(script_));
+    if (!tools_->ok()) {
+        std::fprintf(stderr, "race: %s\n", tools_->error().c_str());
+        return kBadArguments;
+    }
     if (auto* r = engine_->findSubsystem<eng::Renderer>(); r && r->windowed()) return runWindowed();
     return runHeadless();
 }
@@ -99,13 +133,15 @@ int App::runHeadless() {
     auto* renderer = e.findSubsystem<eng::Renderer>();
     if (renderer) renderer->setDrawOnRequest(!options_.render);
     RaceSession session(e, options_, stdout);
-    for (long i = 0; (frames < 0 || i < frames) && !e.quitRequested() && !session.done(); ++i) {
+    for (long i = 0; (frames < 0 || i < frames) && !e.quitRequested() && !session.done() && !tools_->done(session);
+         ++i) {
         if (renderer && screenshotAt(i)) renderer->drawNextFrame();
+        tools_->beforeFrame(session);
         session.step(options_.fixedDt);
+        tools_->afterFrame(i, session);
         takeScreenshots(i);
     }
-    if (session.failed()) return kRuntimeError;
-    return e.exitCode();
+    return finishTools(session.failed() ? kRuntimeError : e.exitCode());
 }
 
 int App::runWindowed() {
@@ -113,21 +149,24 @@ int App::runWindowed() {
     const long frames = lastFrame();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
-    std::unique_ptr<Autopilot> pilot;
-    if (options_.autopilot) pilot = std::make_unique<Autopilot>(e, options_.seed);
-    for (long i = 0; (frames < 0 || i < frames) && !e.quitRequested(); ++i) {
+    // Prints each race; the autopilot plays in it when asked.
+    RaceSession session(e, options_, stdout);
+    const bool lockstep = ReplayTools::lockstep(options_);
+    for (long i = 0; (frames < 0 || i < frames) && !e.quitRequested() && !session.done() && !tools_->done(session);
+         ++i) {
         // Real frame time: the swap waits for the display, so this is the display's rate.
         Uint64 now = SDL_GetPerformanceCounter();
-        double dt = i == 0 ? options_.fixedDt : static_cast<double>(now - last) / frequency;
+        double dt = i == 0 || lockstep ? options_.fixedDt : static_cast<double>(now - last) / frequency;
         last = now;
         // The engine stops the game clock while paused; do not spin meanwhile.
         if (e.paused()) SDL_Delay(16);
         dt = std::min(dt, 0.25);
-        if (pilot) pilot->update(dt);
-        e.frame(dt);
+        tools_->beforeFrame(session);
+        session.step(dt);
+        tools_->afterFrame(i, session);
         takeScreenshots(i);
     }
-    return e.exitCode();
+    return finishTools(e.exitCode());
 }
 
 }  // namespace app

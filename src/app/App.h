@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/Options.h"
+#include "app/ReplayTools.h"
 
 namespace eng {
 class Engine;
@@ -32,8 +33,16 @@ private:
     /// Writes the pictures asked for at this frame (counted from 0).
     void takeScreenshots(long frame);
 
+    /// Puts an empty store at options_.level of the cycle.
+    void positionStore();
+    /// The replay tools' run end: writes the recording; returns `code`, or an error's.
+    int finishTools(int code);
+
     Options options_;
+    std::unique_ptr<InputScript> script_;
+    std::string scriptError_;
     std::unique_ptr<eng::Engine> engine_;
+    std::unique_ptr<ReplayTools> tools_;
 };
 
 }  // namespace app

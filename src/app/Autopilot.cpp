@@ -66,7 +66,7 @@ void Autopilot::update(double dt) {
         eng::Joystick* joy = nullptr;
         if (eng::GameObject* j = gm->_JoyStick.tryGet(); j && j->activeInHierarchy())
             joy = j->getComponentInChildren<eng::Joystick>();
-        if (gm->isGameOver || !joy || !joy->isActiveAndEnabled()) {
+        if (!steering_ || gm->isGameOver || !joy || !joy->isActiveAndEnabled()) {
             release();
             decision_ = Decision::Idle;
             return;

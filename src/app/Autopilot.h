@@ -44,6 +44,8 @@ public:
 
     /// One look and one move; dt is the coming frame's real length in seconds.
     void update(double dt);
+    /// Off: it only taps (menus, result panels) and leaves the joystick to someone else.
+    void setSteering(bool on) { steering_ = on; }
 
     Decision decision() const { return decision_; }
     /// A finger holds (or is about to hold) the joystick.
@@ -83,6 +85,7 @@ private:
     double shownSince_ = -1;  // when a button to tap was first seen (-1: none)
     double lastTap_ = -1e9;
     int taps_ = 0;
+    bool steering_ = true;
 
     bool holding_ = false;
     eng::Vec2 fingerAt_{0, 0};

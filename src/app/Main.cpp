@@ -23,6 +23,16 @@ int main(int argc, char** argv) {
     cli.add_option("--data-dir", o.dataDir, "Folder of the settings store");
     cli.add_option("--log-file", o.logFile, "Also write the log to this file");
     cli.add_option("--content-dir", o.contentDir, "Folder of the game content");
+    cli.add_option("--input", o.input, "Play an input script (JSON); the autopilot is off unless --autopilot");
+    cli.add_option("--record", o.record, "Record every input into an input script (JSON)");
+    cli.add_option("--trace", o.trace, "Write one JSON line per frame: runners, cars, camera, state hash");
+    cli.add_option("--level", o.level, "Position the store at this level of the 20-level cycle first")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_flag("--balance", o.balance, "Play every level with the autopilot for each seed; write balance.json/png");
+    cli.add_option("--seeds", o.seeds, "Balance: seeds per level (1..N)")->check(CLI::PositiveNumber);
+    cli.add_option("--levels", o.levels, "Balance: levels of the cycle, from level 0")->check(CLI::Range(1, 20));
+    cli.add_option("--workers", o.workers, "Balance: races at once (0: one per core, at most 8)")
+        ->check(CLI::NonNegativeNumber);
     std::vector<std::string> shotFiles;
     std::vector<long> shotFrames;
     cli.add_option("--screenshot", shotFiles, "Write a PNG of a frame (with --at-frame)");

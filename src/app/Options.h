@@ -27,6 +27,14 @@ struct Options {
     std::string logFile;
     std::string contentDir;  // empty: the built-in default
     std::vector<Screenshot> screenshots;
+    std::string input;   // input script to play
+    std::string record;  // file to record the input into
+    std::string trace;   // file of the flight trace
+    int level = -1;      // >= 0: position the store at this level of the cycle first
+    bool balance = false;
+    int seeds = 10;   // balance: seeds per level
+    int levels = 20;  // balance: levels of the cycle, from level 0
+    int workers = 0;  // balance: processes at once (0: one per core, at most 8)
 };
 
 /// Exit codes of the program.

@@ -17,12 +17,13 @@ struct RaceReport {
     int round = 0;
     bool win = false;
     double seconds = 0;  ///< game seconds from the race start to the race end
+    int hits = 0;        ///< times the player's runner was thrown before the race end
     std::array<Row, 4> rows;
 
     /// `race K  level L  environment E  round R  win|loss  T s`, then one `rank  name  distance`
     /// line per row; every line ends in a newline.
     std::string text() const;
-    /// One JSON object on one line (with its newline).
+    /// One JSON object on one line (with its newline); it also has the hits.
     std::string json() const;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Text.h"
 #include "race/GameManager.h"
+#include "ragdoll/RagdollHelper.h"
 
 namespace app {
 
@@ -26,18 +27,20 @@ bool shown(const std::vector<eng::Ref<eng::GameObject>>& panels, size_t i) {
 
 RaceSession::RaceSession(eng::Engine& engine, const Options& options, std::FILE* out)
     : engine_(engine), options_(options), out_(out), autopilot_(engine, options.seed) {
+    pilot_ = options.autopilot || (options.headless && options.input.empty());
+    autopilot_.setSteering(options.input.empty());
     sceneLoads_ = engine_.scenes().loadCount();
     sceneLoaded();
 }
 
 void RaceSession::step(double dt) {
     if (done_) return;
-    autopilot_.update(dt);
+    if (pilot_) autopilot_.update(dt);
     engine_.frame(dt);
     if (engine_.scenes().loadCount() != sceneLoads_) {
         sceneLoads_ = engine_.scenes().loadCount();
         // The last race's button has done its work (stored the progress, asked for the reload).
-        if (static_cast<int>(reports_.size()) >= options_.races) {
+        if (static_cast<int>(reports_.size()) >= options_.races && (pilot_ || options_.headless)) {
             done_ = true;
             return;
         }
@@ -47,7 +50,7 @@ void RaceSession::step(double dt) {
     if (!gm) return;
     if (racing_) watch(*gm);
     // A race, or the tap that follows it, that hangs would keep a headless run going forever.
-    if (engine_.time().time() - startedAt_ > options_.raceTimeLimit) {
+    if (options_.headless && engine_.time().time() - startedAt_ > options_.raceTimeLimit) {
         engine_.log().error("race " + std::to_string(reports_.size() + (racing_ ? 1 : 0)) + " did not end within " +
                             std::to_string(static_cast<int>(options_.raceTimeLimit)) + " game seconds");
         failed_ = true;
@@ -59,10 +62,20 @@ void RaceSession::sceneLoaded() {
     racing_ = game::GameManager::_instance.tryGet() != nullptr;
     decided_ = false;
     startedAt_ = engine_.time().time();
+    hits_ = 0;
+    thrown_ = false;
 }
 
 void RaceSession::watch(game::GameManager& gm) {
     const double now = engine_.time().time();
+    if (!gm.isGameOver) {
+        const eng::Transform* root = gm._players.empty() ? nullptr : gm._players[0].tryGet();
+        root = root ? root->parent() : nullptr;
+        const auto* rag = root ? root->gameObject().getComponent<game::RagdollHelper>() : nullptr;
+        const bool thrown = rag && rag->ragdolled();
+        if (thrown && !thrown_) ++hits_;
+        thrown_ = thrown;
+    }
     if (!decided_ && gm.isGameOver) {
         decided_ = true;
         decidedAt_ = now;
@@ -89,6 +102,7 @@ RaceReport RaceSession::report(game::GameManager& gm, bool win) const {
     r.round = gm.roundNumber();
     r.win = win;
     r.seconds = decidedAt_ - startedAt_;
+    r.hits = hits_;
     const auto& names = win ? gm.Txt_Names : gm.Txt_Names_tryAgain;
     const auto& dists = win ? gm.Txt_Dist : gm.Txt_Dist_tryAgain;
     for (size_t i = 0; i < r.rows.size(); ++i) r.rows[i] = {textOf(names, i), textOf(dists, i)};

@@ -4,6 +4,10 @@
 // the race scene is loaded and ends when the race controller decides it; the autopilot then taps
 // the panel's button, which stores the progress (on a win) and reloads the scene for the next race.
 // The run is over once the last race's button has taken the game to the next load.
+//
+// The autopilot plays when asked (Options::autopilot) and in headless runs without an input
+// script; with a script it only taps and leaves the joystick to the script. Without the autopilot
+// the session only watches and prints (a person or a script plays). The time limit holds headless.
 #include <cstdio>
 #include <vector>
 
@@ -30,7 +34,12 @@ public:
     void step(double dt);
 
     /// Every race asked for is played and its button pressed, or a race did not end in time.
+    /// A person's windowed races never end the run.
     bool done() const { return done_; }
+    /// Whether the autopilot plays (taps, and steers unless a script does).
+    bool piloted() const { return pilot_; }
+    /// The race being played, or the last one printed; 0 before the first.
+    int raceNumber() const { return static_cast<int>(reports_.size()) + (racing_ ? 1 : 0); }
     /// A race did not end within the time limit.
     bool failed() const { return failed_; }
     const std::vector<RaceReport>& reports() const { return reports_; }
@@ -53,6 +62,9 @@ private:
     double decidedAt_ = 0;
     bool done_ = false;
     bool failed_ = false;
+    bool pilot_ = true;
+    int hits_ = 0;
+    bool thrown_ = false;  // the player's runner was ragdolled at the last look
 };
 
 }  // namespace app

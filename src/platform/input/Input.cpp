@@ -54,6 +54,8 @@ void Input::injectText(const std::string& utf8) { queue_.push_back(TextEv{utf8})
 void Input::injectFocus(bool gained) { queue_.push_back(FocusEv{gained, false}); }
 void Input::injectAppPause(bool background) { queue_.push_back(PauseEv{background}); }
 void Input::injectResize(Vec2 size) { queue_.push_back(ResizeEv{size}); }
+void Input::injectStick(Vec2 deflection) { queue_.push_back(StickEv{true, deflection}); }
+void Input::injectStickRelease() { queue_.push_back(StickEv{false, {0, 0}}); }
 
 void Input::onInput(Engine&) {
     beginFrame();
@@ -61,7 +63,10 @@ void Input::onInput(Engine&) {
     // Events that handlers inject while this batch runs wait for the next frame.
     std::deque<Event> batch;
     batch.swap(queue_);
-    for (const Event& e : batch) process(e);
+    for (const Event& e : batch) {
+        process(e);
+        if (observer_) notify(e);
+    }
 }
 
 void Input::beginFrame() {
@@ -168,9 +173,57 @@ void Input::process(const Event& e) {
                 ui_.setScreenSize(ev.size);
             } else if constexpr (std::is_same_v<T, QuitEv>) {
                 engine_.requestQuit(0);
+            } else if constexpr (std::is_same_v<T, StickEv>) {
+                if (ev.hold) ui_.deflectJoystick(PointerEvent::kScriptPointer, ev.deflection);
+                else ui_.cancelPointer(PointerEvent::kScriptPointer);
             }
         },
         e);
+}
+
+void Input::notify(const Event& e) {
+    using K = InputEvent::Kind;
+    InputEvent out;
+    std::visit(
+        [&out](const auto& ev) {
+            using T = std::decay_t<decltype(ev)>;
+            if constexpr (std::is_same_v<T, PointerEv>) {
+                out.kind = ev.kind == PointerEv::Down   ? K::PointerDown
+                           : ev.kind == PointerEv::Move ? K::PointerMove
+                                                        : K::PointerUp;
+                out.pointer = PointerEvent::kMousePointer;
+                out.position = ev.pos;
+            } else if constexpr (std::is_same_v<T, TouchEv>) {
+                const bool up = ev.phase == TouchPhase::Ended || ev.phase == TouchPhase::Canceled;
+                out.kind = ev.phase == TouchPhase::Began ? K::PointerDown : up ? K::PointerUp : K::PointerMove;
+                out.pointer = ev.id;
+                out.position = ev.pos;
+            } else if constexpr (std::is_same_v<T, KeyEv>) {
+                out.kind = K::Key;
+                out.key = ev.key;
+                out.on = ev.down;
+            } else if constexpr (std::is_same_v<T, TextEv>) {
+                out.kind = K::Text;
+                out.text = ev.text;
+            } else if constexpr (std::is_same_v<T, FocusEv>) {
+                out.kind = K::Focus;
+                out.on = ev.gained;
+            } else if constexpr (std::is_same_v<T, PauseEv>) {
+                out.kind = K::AppPause;
+                out.on = ev.background;
+            } else if constexpr (std::is_same_v<T, ResizeEv>) {
+                out.kind = K::Resize;
+                out.position = ev.size;
+            } else if constexpr (std::is_same_v<T, QuitEv>) {
+                out.kind = K::Quit;
+            } else if constexpr (std::is_same_v<T, StickEv>) {
+                out.kind = ev.hold ? K::Stick : K::StickRelease;
+                out.pointer = PointerEvent::kScriptPointer;
+                out.position = ev.deflection;
+            }
+        },
+        e);
+    observer_(out, engine_.time().frameCount());
 }
 
 void Input::onPointer(const PointerEv& e) {

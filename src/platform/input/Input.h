@@ -13,6 +13,7 @@
 // (desktop) calls Engine::setPaused(true), so the game clock stops; coming back resumes it.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -46,6 +47,33 @@ struct Touch {
     int id = 0;
     Vec2 position{0, 0};
     TouchPhase phase = TouchPhase::Began;
+};
+
+/// One event as the input step processed it, for recorders.
+struct InputEvent {
+    enum class Kind {
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        Key,
+        Text,
+        Stick,
+        StickRelease,
+        Focus,
+        AppPause,
+        Resize,
+        Quit
+    };
+    Kind kind = Kind::Quit;
+    /// Pointer events: PointerEvent::kMousePointer or a touch id; Stick: PointerEvent::kScriptPointer.
+    int pointer = 0;
+    /// Pointer events: the screen position; Stick: the deflection asked for; Resize: the size.
+    Vec2 position{0, 0};
+    Key key = Key::Unknown;
+    /// Key: it went down; Focus: gained; AppPause: to the background.
+    bool on = false;
+    /// Text: the typed text.
+    std::string text;
 };
 
 class Input : public Subsystem {
@@ -93,6 +121,16 @@ public:
     void injectAppPause(bool background);
     /// The window was resized (window coordinates).
     void injectResize(Vec2 size);
+    /// Holds the on-screen joystick at an exact deflection (x right, y up; UiSystem::deflectJoystick).
+    void injectStick(Vec2 deflection);
+    /// Lets go of the joystick that injectStick holds.
+    void injectStickRelease();
+
+    /// Called after every event the input step processed, with the frame it was processed in
+    /// (the game clock's frame count: 0 for the first frame); an empty function removes it.
+    void setObserver(std::function<void(const InputEvent&, int64_t frame)> observer) {
+        observer_ = std::move(observer);
+    }
 
     /// Whether losing the window focus pauses the game (desktop); default true. Headless runs
     /// ignore SDL's focus events (their window is not a person's) but honour injected ones.
@@ -128,11 +166,16 @@ private:
         Vec2 size;
     };
     struct QuitEv {};
-    using Event = std::variant<PointerEv, TouchEv, KeyEv, TextEv, FocusEv, PauseEv, ResizeEv, QuitEv>;
+    struct StickEv {
+        bool hold;
+        Vec2 deflection;
+    };
+    using Event = std::variant<PointerEv, TouchEv, KeyEv, TextEv, FocusEv, PauseEv, ResizeEv, QuitEv, StickEv>;
 
     void pollSdl();
     void beginFrame();
     void process(const Event& e);
+    void notify(const Event& e);
     void onPointer(const PointerEv& e);
     void onTouch(const TouchEv& e);
     void onKey(const KeyEv& e);
@@ -159,6 +202,7 @@ private:
     bool pauseOnFocusLoss_ = true;
     bool focusPaused_ = false;
     bool appPaused_ = false;
+    std::function<void(const InputEvent&, int64_t)> observer_;
 };
 
 }  // namespace eng

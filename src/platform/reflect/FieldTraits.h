@@ -1,6 +1,7 @@
 #pragma once
 // How each kind of designer field is read from JSON and copied. Specialise FieldTraits<T> for a
 // new field type next to that type.
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -200,5 +201,62 @@ struct FieldTraits<std::vector<T>> {
         d = std::move(out);
     }
 };
+
+namespace detail {
+
+template <class T>
+void appendBytes(std::string& out, const T& v) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {};
+template <class T>
+struct IsAsset : std::false_type {};
+template <class T>
+struct IsAsset<Asset<T>> : std::true_type {};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+
+}  // namespace detail
+
+/// Appends v to out in a fixed binary form, for state digests: numbers and enums as their bytes,
+/// vectors and colours component by component, strings and lists with their length first,
+/// references as the instance id of the object (the creation index of a component), assets as
+/// their content path. Types with no such form append nothing.
+template <class T>
+void appendDigest(std::string& out, const T& v) {
+    if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
+        detail::appendBytes(out, v);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        detail::appendBytes(out, static_cast<uint64_t>(v.size()));
+        out += v;
+    } else if constexpr (std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3> || std::is_same_v<T, Vec4> ||
+                         std::is_same_v<T, Quat> || std::is_same_v<T, Color>) {
+        static_assert(sizeof(T) == sizeof(float) * (sizeof(T) / sizeof(float)), "packed floats");
+        detail::appendBytes(out, v);
+    } else if constexpr (std::is_same_v<T, LayerMask>) {
+        detail::appendBytes(out, v.bits);
+    } else if constexpr (detail::IsRef<T>::value) {
+        uint64_t id = 0;
+        if (const auto* p = v.tryGet()) {
+            using R = std::remove_cvref_t<decltype(*p)>;
+            if constexpr (std::is_same_v<R, GameObject>) id = p->instanceId();
+            else if constexpr (std::is_same_v<R, Transform>) id = p->gameObject().instanceId();
+            else id = p->creationIndex();
+        }
+        detail::appendBytes(out, id);
+    } else if constexpr (detail::IsAsset<T>::value) {
+        appendDigest(out, v.path());
+    } else if constexpr (detail::IsVector<T>::value) {
+        detail::appendBytes(out, static_cast<uint64_t>(v.size()));
+        for (const typename T::value_type& e : v) appendDigest(out, e);
+    }
+}
 
 }  // namespace eng

@@ -24,6 +24,8 @@ struct FieldInfo {
     std::function<void(Component&, const nlohmann::json&, LoadContext&)> read;
     /// Copies the field from one instance to another, remapping references into a copied hierarchy.
     std::function<void(const Component&, Component&, const CopyContext&)> copy;
+    /// Appends the field's value to a byte string in a fixed form (see appendDigest), for state digests.
+    std::function<void(const Component&, std::string&)> digest;
 };
 
 struct MethodInfo {

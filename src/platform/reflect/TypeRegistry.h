@@ -72,6 +72,9 @@ public:
         f.copy = [member](const Component& s, Component& d, const CopyContext& ctx) {
             FieldTraits<M>::copy(static_cast<const T&>(s).*member, static_cast<T&>(d).*member, ctx);
         };
+        f.digest = [member](const Component& c, std::string& out) {
+            appendDigest(out, static_cast<const T&>(c).*member);
+        };
         info_.addField(std::move(f));
         return *this;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/ui/NamedEnum.h"
 #include "platform/ui/UiRect.h"
@@ -54,14 +55,28 @@ void Joystick::onPointerCancel(int pointerId) {
 void Joystick::onDisable() { release(); }
 
 void Joystick::moveTo(Vec2 p) {
-    const float r = radius();
-    Vec2 v = (p - centre_) / r;  // canvas axes: y down
+    const Vec2 v = (p - centre_) / radius();  // canvas axes: y down
+    setInput({v.x, -v.y}, 0.0f);
+}
+
+bool Joystick::deflect(int pointerId, Vec2 d) {
+    if (held() && pointer_ != pointerId) return false;
+    if (!held()) {
+        pointer_ = pointerId;
+        UiRect* bg = background.tryGet();
+        centre_ = bg ? bg->canvasRect().center() : canvasRectOf(gameObject()).center();
+    }
+    setInput(d, 4 * std::numeric_limits<float>::epsilon());
+    return true;
+}
+
+void Joystick::setInput(Vec2 v, float slack) {
     if (!std::isfinite(v.x) || !std::isfinite(v.y)) v = {0, 0};
     const float len = std::sqrt(v.x * v.x + v.y * v.y);
-    if (len > 1) v /= len;
+    if (len > 1 + slack) v /= len;
     if (len < deadZone) v = {0, 0};
-    input_ = {v.x, -v.y};
-    if (UiRect* h = handle.tryGet()) h->anchoredPosition = v * r * handleRange;
+    input_ = v;
+    if (UiRect* h = handle.tryGet()) h->anchoredPosition = Vec2(v.x, -v.y) * radius() * handleRange;
 }
 
 void Joystick::release() {

@@ -8,7 +8,7 @@
 // (pointer - centre) / radius, clamped to the unit circle; below deadZone it is 0.
 // Horizontal() is its x (right positive), Vertical() its upward component (up positive), both in
 // [-1, 1] and 0 when released. The handle (anchored at the background's centre) is moved to
-// input * radius * handleRange.
+// input * radius * handleRange. Scripts may instead hold the stick at an exact deflection (deflect).
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -48,6 +48,13 @@ public:
     Vec2 Direction() const { return input_; }
     /// Whether a pointer holds the stick.
     bool held() const { return pointer_ != kNone; }
+    /// The pointer that holds the stick, if held.
+    int holder() const { return pointer_; }
+    /// Takes the stick for `pointerId` (unless another pointer holds it) and sets the input to
+    /// `d` (x right, y up): clamped to the unit circle (a length within float rounding of 1 is
+    /// kept, so a recorded Direction() replays exactly), 0 below deadZone. Returns false when
+    /// another pointer holds the stick.
+    bool deflect(int pointerId, Vec2 d);
 
     void onCreate() override;
     void onPointerDown(const PointerEvent& e) override;
@@ -68,6 +75,8 @@ private:
     static constexpr int kNone = -1000;
     void release();
     void moveTo(Vec2 canvasPos);
+    /// Sets the input from an offset in radii (y up), clamped with `slack` beyond the unit circle.
+    void setInput(Vec2 up, float slack);
     float radius() const;
     Vec2 centre_{0, 0};
     Vec2 input_{0, 0};

@@ -10,6 +10,8 @@ struct PointerEvent {
     /// Position in canvas pixels (y down).
     Vec2 position{0, 0};
     static constexpr int kMousePointer = -1;
+    /// The pointer of scripted joystick deflections (Input::injectStick).
+    static constexpr int kScriptPointer = -2;
 };
 
 }  // namespace eng

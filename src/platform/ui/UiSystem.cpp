@@ -6,6 +6,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/Joystick.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiInteractive.h"
 #include "platform/ui/UiLayout.h"
@@ -138,6 +139,39 @@ bool UiSystem::pointerUp(int pointerId, Vec2 screen) {
 bool UiSystem::holds(int pointerId) const {
     auto it = captures_.find(pointerId);
     return it != captures_.end() && it->second.alive();
+}
+
+UiInteractive* UiSystem::holder(int pointerId) const {
+    auto it = captures_.find(pointerId);
+    return it == captures_.end() ? nullptr : it->second.tryGet();
+}
+
+bool UiSystem::deflectJoystick(int pointerId, Vec2 deflection) {
+    auto* joy = dynamic_cast<Joystick*>(holder(pointerId));
+    if (!live(joy)) {
+        joy = nullptr;
+        for (Component* c : engine_.components()) {
+            auto* j = dynamic_cast<Joystick*>(c);
+            if (live(j) && !j->held()) {
+                joy = j;
+                break;
+            }
+        }
+        if (!joy) return false;
+        captures_[pointerId] = joy;
+    }
+    bool took = false;
+    engine_.dispatch(*joy, "deflect", [&] { took = joy->deflect(pointerId, deflection); });
+    return took;
+}
+
+void UiSystem::cancelPointer(int pointerId) {
+    auto it = captures_.find(pointerId);
+    if (it == captures_.end()) return;
+    Ref<UiInteractive> held = it->second;
+    captures_.erase(it);
+    if (UiInteractive* h = held.tryGet(); live(h))
+        engine_.dispatch(*h, "onPointerCancel", [&] { h->onPointerCancel(pointerId); });
 }
 
 Vec2 UiSystem::screenCenter(const GameObject& element) const {

@@ -41,6 +41,12 @@ public:
     bool pointerMove(int pointerId, Vec2 screen);
     /// A release: goes to the element that holds this pointer, which lets it go.
     bool pointerUp(int pointerId, Vec2 screen);
+    /// Holds a joystick for the pointer at an exact deflection (Joystick::deflect): the one the
+    /// pointer holds, else the first active joystick (creation order) that no pointer holds.
+    /// Returns false when there is none.
+    bool deflectJoystick(int pointerId, Vec2 deflection);
+    /// Takes the pointer away from the element that holds it (its onPointerCancel), if any.
+    void cancelPointer(int pointerId);
     /// Typed text for the focused input field.
     void textInput(const std::string& utf8);
     /// Backspace for the focused field.
@@ -57,6 +63,8 @@ public:
     std::vector<Canvas*> canvases() const;
     /// Whether the pointer is held by a UI element.
     bool holds(int pointerId) const;
+    /// The element that holds the pointer, or nullptr.
+    UiInteractive* holder(int pointerId) const;
     /// The element's centre in screen coordinates (for the autopilot's presses).
     Vec2 screenCenter(const GameObject& element) const;
 

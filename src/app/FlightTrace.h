@@ -1,0 +1,41 @@
+#pragma once
+// The flight trace: one JSON line per frame, written after the frame:
+//   {"frame": 0, "t": 0.016667, "race": 1, "scene": "2", "runners": [{"name": "You",
+//    "pos": [x, y, z], "screen": [x, y] or null, "ragdolled": false, "bar": 0.1, "finished": false},
+//    ...], "cars": 3, "camera": [x, y, z], "hash": "0123456789abcdef"}
+// Runners come in the race controller's order (the player first); pos is the tracked transform
+// (world), screen its position in the main camera's viewport (0..1, y down; null behind the
+// camera), bar the runner's progress bar. Scenes without a race have no runners; scenes without a
+// main camera have a null camera. hash is the StateHash of the frame's end.
+#include <cstdio>
+#include <string>
+
+#include "app/StateHash.h"
+
+namespace eng {
+class Engine;
+class Camera;
+}  // namespace eng
+
+namespace app {
+
+class FlightTrace {
+public:
+    FlightTrace(eng::Engine& engine, std::FILE* out);
+
+    /// Writes the line of frame `frame` (counted from 0); `race` is the number of the race being
+    /// played or last printed (0 before the first).
+    void write(long frame, int race);
+
+private:
+    void runners(const eng::Camera* camera);
+    void vec(const float* v, int n);
+    void num(double v);
+
+    eng::Engine& engine_;
+    std::FILE* out_;
+    StateHash hash_;
+    std::string line_;  // reused between frames
+};
+
+}  // namespace app

@@ -1,0 +1,83 @@
+#include "app/ReplayTools.h"
+
+#include <fstream>
+
+#include "app/RaceSession.h"
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/scene/SceneManager.h"
+#include "race/GameManager.h"
+
+namespace app {
+
+std::unique_ptr<InputScript> ReplayTools::loadScript(Options& options) {
+    if (options.input.empty()) return nullptr;
+    auto script = std::make_unique<InputScript>(InputScript::load(options.input));
+    if (script->seed) options.seed = *script->seed;
+    if (!script->scene.empty()) options.scene = script->scene;
+    if (script->fixedDt) options.fixedDt = *script->fixedDt;
+    return script;
+}
+
+ReplayTools::ReplayTools(eng::Engine& engine, const Options& options, std::unique_ptr<InputScript> script)
+    : engine_(engine), options_(options) {
+    if (script) player_ = std::make_unique<ScriptPlayer>(engine, std::move(*script));
+    if (!options.record.empty()) {
+        // Opened now, so that a file that cannot be written fails the run before it plays.
+        if (!std::ofstream(options.record, std::ios::trunc)) {
+            error_ = "cannot write the recording '" + options.record + "'";
+            return;
+        }
+        InputScript header;
+        header.seed = options.seed;
+        header.scene = engine.scenes().currentName().empty() ? options.scene : engine.scenes().currentName();
+        header.fixedDt = options.fixedDt;
+        recorder_ = std::make_unique<InputRecorder>(engine, std::move(header));
+        // A window losing the focus would stop the clock for frames a replay does not know of.
+        engine.subsystem<eng::Input>().setPauseOnFocusLoss(false);
+    }
+    if (!options.trace.empty()) {
+        traceFile_ = std::fopen(options.trace.c_str(), "wb");
+        if (!traceFile_) {
+            error_ = "cannot write the trace '" + options.trace + "'";
+            return;
+        }
+        trace_ = std::make_unique<FlightTrace>(engine, traceFile_);
+    }
+}
+
+ReplayTools::~ReplayTools() {
+    trace_.reset();
+    if (traceFile_) std::fclose(traceFile_);
+}
+
+void ReplayTools::beforeFrame(const RaceSession& session) {
+    if (!player_) return;
+    if (!player_->started() && (!session.piloted() || game::GameManager::_instance.tryGet())) player_->start();
+    player_->beforeFrame();
+    if (player_->finished() && reportsAtEnd_ < 0) {
+        reportsAtEnd_ = static_cast<int>(session.reports().size());
+        loadsAtEnd_ = engine_.scenes().loadCount();
+    }
+}
+
+void ReplayTools::afterFrame(long frame, const RaceSession& session) {
+    if (trace_) trace_->write(frame, session.raceNumber());
+}
+
+bool ReplayTools::done(const RaceSession& session) const {
+    if (!player_ || session.piloted() || reportsAtEnd_ < 0) return false;
+    const int printed = static_cast<int>(session.reports().size());
+    return printed >= options_.races || printed > reportsAtEnd_ || engine_.scenes().loadCount() != loadsAtEnd_;
+}
+
+bool ReplayTools::finish() {
+    if (traceFile_) std::fflush(traceFile_);
+    if (recorder_ && !recorder_->save(options_.record)) {
+        error_ = "cannot write the recording '" + options_.record + "'";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace app

@@ -1,0 +1,99 @@
+// The balance report as a user runs it: its table and its balance.json agree with each other and
+// with the same races played one by one from an empty store at the level; the chart is a PNG.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+struct Played {
+    int code;
+    std::string out;
+};
+
+Played race(const std::string& args) {
+    const std::string cmd = RACE_BINARY " --content-dir " + test::contentDir() + " " + args + " 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[512];
+    while (p && std::fgets(buf, sizeof buf, p)) out += buf;
+    const int status = p ? pclose(p) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(Balance, TheTableAgreesWithTheRacesItRan) {
+    const std::string dir = test::makeTempDir("replay-balance");
+    const Played run = race("--balance --seeds 3 --levels 2 --data-dir " + dir);
+    ASSERT_EQ(run.code, 0) << run.out;
+
+    std::ifstream in(dir + "/balance.json");
+    const Json report = Json::parse(in);
+    EXPECT_EQ(report.at("seeds"), 3);
+    ASSERT_EQ(report.at("levels").size(), 2u);
+
+    std::istringstream table(run.out);
+    std::string line;
+    std::getline(table, line);
+    EXPECT_EQ(line, "level  environment  round  races  wins  win%  median-s  hits/race");
+    const std::regex row(R"(\s*(\d+)\s+(\d+)\s+(\d+)\s+(\d+)\s+(\d+)\s+(\d+)\s+(\d+\.\d)\s+(\d+\.\d\d))");
+    for (const Json& level : report.at("levels")) {
+        const int l = level.at("level");
+        const Json& runs = level.at("runs");
+        ASSERT_EQ(runs.size(), 3u);
+        int wins = 0, hits = 0;
+        std::vector<double> seconds;
+        for (const Json& r : runs) {
+            // The same race on its own: the autopilot from an empty store at that level.
+            const std::string data = dir + "/one-" + std::to_string(l) + "-" + r.at("seed").dump();
+            const Played one = race("--headless --no-render --json --races 1 --seed " + r.at("seed").dump() +
+                                    " --level " + std::to_string(l) + " --data-dir " + data);
+            ASSERT_EQ(one.code, 0);
+            const Json j = Json::parse(one.out);
+            EXPECT_EQ(j.at("level"), l);
+            EXPECT_EQ(j.at("outcome") == "win", r.at("win").get<bool>()) << "level " << l << " seed " << r.at("seed");
+            EXPECT_EQ(j.at("seconds"), r.at("seconds"));
+            EXPECT_EQ(j.at("hits"), r.at("hits"));
+            wins += r.at("win").get<bool>() ? 1 : 0;
+            hits += r.at("hits").get<int>();
+            seconds.push_back(r.at("seconds"));
+        }
+        std::sort(seconds.begin(), seconds.end());
+        EXPECT_EQ(level.at("environment"), l / 4 % 5);
+        EXPECT_EQ(level.at("round"), l % 4);
+        EXPECT_EQ(level.at("races"), 3);
+        EXPECT_EQ(level.at("wins"), wins);
+        EXPECT_DOUBLE_EQ(level.at("winRate").get<double>(), 100.0 * wins / 3);
+        EXPECT_DOUBLE_EQ(level.at("medianSeconds").get<double>(), seconds[1]);
+        EXPECT_DOUBLE_EQ(level.at("hitsPerRace").get<double>(), hits / 3.0);
+
+        ASSERT_TRUE(std::getline(table, line));
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, row)) << line;
+        EXPECT_EQ(std::stoi(m[1]), l);
+        EXPECT_EQ(std::stoi(m[4]), 3);
+        EXPECT_EQ(std::stoi(m[5]), wins);
+        EXPECT_EQ(std::stoi(m[6]), static_cast<int>(std::lround(100.0 * wins / 3)));
+        EXPECT_NEAR(std::stod(m[7]), seconds[1], 0.05);
+        EXPECT_NEAR(std::stod(m[8]), hits / 3.0, 0.005);
+    }
+    std::ifstream png(dir + "/balance.png", std::ios::binary);
+    char magic[8] = {};
+    png.read(magic, 8);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

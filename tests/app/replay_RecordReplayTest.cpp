@@ -1,0 +1,169 @@
+// Recording, replaying and tracing whole races through the program, as a user runs them: a race
+// recorded from the menu (the autopilot's taps and stick) replays to the same rows, the same
+// state hash at every frame and the same stored progress; seeds change the hashes; a stick held
+// at one deflection moves the player's runner sideways at that fraction of its speed.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/store/SettingsStore.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+struct Played {
+    int code;
+    std::string out;  // stdout: the printed races
+};
+
+Played race(const std::string& args) {
+    const std::string cmd =
+        RACE_BINARY " --headless --no-render --content-dir " + test::contentDir() + " " + args + " 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::string out;
+    char buf[512];
+    while (p && std::fgets(buf, sizeof buf, p)) out += buf;
+    const int status = p ? pclose(p) : -1;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+std::string readFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<Json> traceOf(const std::string& file) {
+    std::vector<Json> out;
+    std::ifstream in(file);
+    for (std::string l; std::getline(in, l);) out.push_back(Json::parse(l));
+    return out;
+}
+
+std::vector<std::string> hashes(const std::vector<Json>& trace) {
+    std::vector<std::string> out;
+    for (const Json& f : trace) out.push_back(f.at("hash"));
+    return out;
+}
+
+struct Stored {
+    int level, environment, round;
+    bool operator==(const Stored&) const = default;
+};
+
+Stored storedIn(const std::string& dir) {
+    eng::Log log;
+    log.setStderr(false);
+    eng::SettingsStore store(dir, log);
+    return {store.getInt("PlayerLevel", -1), store.getInt("Environnumber", -1), store.getInt("Roundnumber", -1)};
+}
+
+/// The designer speed of the race scene's Player component.
+double playerSpeed() {
+    const Json scene = Json::parse(readFile(test::contentDir() + "/scenes/race.json"));
+    double speed = -1;
+    std::function<void(const Json&)> walk = [&](const Json& j) {
+        if (j.is_object()) {
+            if (j.value("type", "") == "Player" && j.contains("speed")) speed = j["speed"].get<double>();
+            for (const auto& [k, v] : j.items()) walk(v);
+        } else if (j.is_array()) {
+            for (const auto& v : j) walk(v);
+        }
+    };
+    walk(scene);
+    return speed;
+}
+
+class Replay : public ::testing::Test {
+protected:
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string dir = test::makeTempDir("replay-race");
+};
+
+TEST_F(Replay, ARaceRecordedFromTheMenuReplaysToTheSameRowsHashesAndStore) {
+    // As a windowed run plays: from the menu, the autopilot tapping Start, racing, tapping the panel.
+    const Played rec = race("--scene menu --autopilot --races 1 --seed 5 --record " + dir + "/rec.json --trace " + dir +
+                            "/a.jsonl --data-dir " + dir + "/a");
+    ASSERT_EQ(rec.code, 0) << rec.out;
+    const Json script = Json::parse(readFile(dir + "/rec.json"));
+    EXPECT_EQ(script.at("seed"), 5);
+    EXPECT_EQ(script.at("scene"), "menu");
+    const Json& events = script.at("events");
+    ASSERT_GT(events.size(), 3u);
+    EXPECT_TRUE(events[0].contains("tap")) << "the menu's start button comes first: " << events[0];
+    EXPECT_TRUE(events.back().contains("tap")) << "the result panel's button comes last: " << events.back();
+
+    // The seed, the scene and the frame time come from the script; the replay records itself too.
+    const Played again = race("--input " + dir + "/rec.json --races 1 --trace " + dir + "/b.jsonl --record " + dir +
+                              "/rec2.json --data-dir " + dir + "/b");
+    ASSERT_EQ(again.code, 0) << again.out;
+    EXPECT_EQ(again.out, rec.out);
+    const auto a = traceOf(dir + "/a.jsonl"), b = traceOf(dir + "/b.jsonl");
+    ASSERT_GT(a.size(), 600u);
+    EXPECT_EQ(hashes(a), hashes(b));
+    EXPECT_EQ(readFile(dir + "/a.jsonl"), readFile(dir + "/b.jsonl"));
+    EXPECT_EQ(readFile(dir + "/rec2.json"), readFile(dir + "/rec.json"));
+    EXPECT_EQ(storedIn(dir + "/a"), storedIn(dir + "/b"));
+    EXPECT_EQ(a.front().at("scene"), "menu");
+    EXPECT_EQ(a.back().at("race"), 1);
+}
+
+TEST_F(Replay, DifferentSeedsGiveDifferentHashesAndTheSameSeedTheSame) {
+    const struct {
+        const char* name;
+        const char* seed;
+    } runs[] = {{"one", "1"}, {"two", "2"}, {"again", "1"}};
+    for (const auto& r : runs)
+        ASSERT_EQ(race(std::string("--races 1 --frames 300 --seed ") + r.seed + " --trace " + dir + "/" + r.name +
+                       ".jsonl --data-dir " + dir + "/" + r.name)
+                      .code,
+                  0);
+    const auto one = hashes(traceOf(dir + "/one.jsonl")), two = hashes(traceOf(dir + "/two.jsonl"));
+    ASSERT_EQ(one.size(), 300u);
+    ASSERT_EQ(two.size(), 300u);
+    EXPECT_EQ(hashes(traceOf(dir + "/again.jsonl")), one);
+    for (size_t i = 0; i < one.size(); ++i) EXPECT_NE(one[i], two[i]) << "frame " << i;
+    // The state moves on every frame, and so does its digest.
+    for (size_t i = 1; i < one.size(); ++i) EXPECT_NE(one[i], one[i - 1]) << "frame " << i;
+}
+
+TEST_F(Replay, AStickHeldAtOneDeflectionStepsThePlayerSidewaysAtThatFractionOfItsSpeed) {
+    constexpr double kH = -0.5;
+    constexpr double kDt = 1.0 / 60.0;
+    std::ofstream(dir + "/stick.json") << R"({"scene": "2", "events": [{"frame": 0, "stick": [-0.5, 0.25]}]})";
+    const Played run = race("--input " + dir + "/stick.json --races 1 --trace " + dir + "/t.jsonl --data-dir " + dir);
+    ASSERT_EQ(run.code, 0) << run.out;
+    const double speed = playerSpeed();
+    ASSERT_GT(speed, 0);
+    const auto trace = traceOf(dir + "/t.jsonl");
+    int stepped = 0;
+    for (size_t i = 1; i < trace.size(); ++i) {
+        const Json &was = trace[i - 1], &now = trace[i];
+        if (was.at("runners").empty() || now.at("runners").empty()) continue;
+        const Json &p0 = was.at("runners")[0], &p1 = now.at("runners")[0];
+        if (p1.at("finished") || p0.at("finished")) break;
+        const double dx = p1.at("pos")[0].get<double>() - p0.at("pos")[0].get<double>();
+        if (!p0.at("ragdolled") && !p1.at("ragdolled")) {
+            // Standing: the runner steps h x speed x frame time along x every frame.
+            EXPECT_NEAR(dx, kH * speed * kDt, 2e-5) << "frame " << now.at("frame");
+            ++stepped;
+        }
+    }
+    EXPECT_GT(stepped, 100) << "the runner stood for too few frames to tell";
+    EXPECT_EQ(trace.front().at("runners")[0].at("name"), "You");
+    // A script that ends before the race leaves the stick released: the run ends with the race.
+    EXPECT_NE(run.out.find("race 1  level 0"), std::string::npos) << run.out;
+}
+
+}  // namespace
