@@ -116,14 +116,31 @@ long App::lastFrame() const {
 }
 
 void App::takeScreenshots(long frame) {
-    for (const auto& s : options_.screenshots) {
+    written_.resize(options_.screenshots.size(), false);
+    for (size_t i = 0; i < options_.screenshots.size(); ++i) {
+        const auto& s = options_.screenshots[i];
         if (s.frame != frame) continue;
         if (auto* r = engine_->findSubsystem<eng::Renderer>(); r && r->drawing()) {
-            r->saveScreenshot(s.file);
+            written_[i] = r->saveScreenshot(s.file);
             continue;
         }
         engine_->log().error("screenshot '" + s.file + "' not written: nothing is drawn");
     }
+}
+
+int App::checkScreenshots(int code, long framesRun) const {
+    bool missing = false;
+    for (size_t i = 0; i < options_.screenshots.size(); ++i) {
+        if (i < written_.size() && written_[i]) continue;
+        const auto& s = options_.screenshots[i];
+        missing = true;
+        if (s.frame >= framesRun)
+            std::fprintf(stderr,
+                         "race: screenshot '%s' not written: the run ended after %ld frames, before frame %ld\n",
+                         s.file.c_str(), framesRun, s.frame);
+        else std::fprintf(stderr, "race: screenshot '%s' (frame %ld) not written\n", s.file.c_str(), s.frame);
+    }
+    return missing && code == kOk ? kScreenshotMissing : code;
 }
 
 int App::runHeadless() {
@@ -133,15 +150,15 @@ int App::runHeadless() {
     auto* renderer = e.findSubsystem<eng::Renderer>();
     if (renderer) renderer->setDrawOnRequest(!options_.render);
     RaceSession session(e, options_, stdout);
-    for (long i = 0; (frames < 0 || i < frames) && !e.quitRequested() && !session.done() && !tools_->done(session);
-         ++i) {
+    long i = 0;
+    for (; (frames < 0 || i < frames) && !e.quitRequested() && !session.done() && !tools_->done(session); ++i) {
         if (renderer && screenshotAt(i)) renderer->drawNextFrame();
         tools_->beforeFrame(session);
         session.step(options_.fixedDt);
         tools_->afterFrame(i, session);
         takeScreenshots(i);
     }
-    return finishTools(session.failed() ? kRuntimeError : e.exitCode());
+    return checkScreenshots(finishTools(session.failed() ? kRuntimeError : e.exitCode()), i);
 }
 
 int App::runWindowed() {
@@ -152,8 +169,8 @@ int App::runWindowed() {
     // Prints each race; the autopilot plays in it when asked.
     RaceSession session(e, options_, stdout);
     const bool lockstep = ReplayTools::lockstep(options_);
-    for (long i = 0; (frames < 0 || i < frames) && !e.quitRequested() && !session.done() && !tools_->done(session);
-         ++i) {
+    long i = 0;
+    for (; (frames < 0 || i < frames) && !e.quitRequested() && !session.done() && !tools_->done(session); ++i) {
         // Real frame time: the swap waits for the display, so this is the display's rate.
         Uint64 now = SDL_GetPerformanceCounter();
         double dt = i == 0 || lockstep ? options_.fixedDt : static_cast<double>(now - last) / frequency;
@@ -166,7 +183,7 @@ int App::runWindowed() {
         tools_->afterFrame(i, session);
         takeScreenshots(i);
     }
-    return finishTools(e.exitCode());
+    return checkScreenshots(finishTools(e.exitCode()), i);
 }
 
 }  // namespace app

@@ -32,6 +32,9 @@ private:
     long lastFrame() const;
     /// Writes the pictures asked for at this frame (counted from 0).
     void takeScreenshots(long frame);
+    /// The run's end: names every picture asked for and not written; returns `code`, or
+    /// kScreenshotMissing when the run was otherwise fine and a picture is missing.
+    int checkScreenshots(int code, long framesRun) const;
 
     /// Puts an empty store at options_.level of the cycle.
     void positionStore();
@@ -43,6 +46,7 @@ private:
     std::string scriptError_;
     std::unique_ptr<eng::Engine> engine_;
     std::unique_ptr<ReplayTools> tools_;
+    std::vector<bool> written_;  // per options_.screenshots entry
 };
 
 }  // namespace app

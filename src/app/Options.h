@@ -38,7 +38,7 @@ struct Options {
 };
 
 /// Exit codes of the program.
-enum ExitCode { kOk = 0, kBadArguments = 2, kContentError = 3, kRuntimeError = 4 };
+enum ExitCode { kOk = 0, kBadArguments = 2, kContentError = 3, kRuntimeError = 4, kScreenshotMissing = 5 };
 
 /// The data folder: --data-dir, else $RACE_DATA_DIR, else $XDG_DATA_HOME/race, else ~/.local/share/race.
 std::string defaultDataDir();

@@ -51,7 +51,7 @@ TEST(Program, HeadlessRaceSceneLogsTheStoredLevel) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(Program, ExitCodesForBadArgumentsAndContentThatDoesNotLoad) {
+TEST(Program, ExitCodesForBadArgumentsContentThatDoesNotLoadAndMissedScreenshots) {
     const std::string dir = test::makeTempDir("program");
     const struct {
         const char* args;
@@ -63,6 +63,10 @@ TEST(Program, ExitCodesForBadArgumentsAndContentThatDoesNotLoad) {
         {"--render --no-render", 2, "excludes"},
         {"--headless --frames 1 --scene scenes/none.json", 3, "the scene 'scenes/none.json' cannot be loaded"},
         {"--headless --frames 1 --scene nowhere", 3, "no scene named 'nowhere'"},
+        {"--headless --scene demo --frames 3 --screenshot late.png --at-frame 10", 5,
+         "screenshot 'late.png' not written: the run ended after 3 frames, before frame 10"},
+        {"--headless --scene demo --no-render --screenshot none.png --at-frame 0", 5,
+         "screenshot 'none.png' (frame 0) not written"},
     };
     for (const auto& r : rows) {
         Outcome run = race(std::string(r.args) + " --data-dir " + dir);
