@@ -5,7 +5,8 @@ Static libraries link whatever the program links, so CMake cannot tell when a so
 library it never declared, or when two libraries use each other. This script can:
 
 - (no option) check that every `#include "folder/..."` of a source names its own library or one
-  it declares (directly or through its declared libraries), and that the graph has no cycle;
+  it declares (directly or through its declared libraries), that the graph has no cycle, and that
+  every CMake folder of src/, tests/ and bench/ is in its parent's explicit list;
 - `--markdown`: print the graph as the table docs/ARCHITECTURE.md shows;
 - `--check-doc FILE`: fail when the table between the graph markers in FILE differs from it.
 """
@@ -93,6 +94,22 @@ def problems(graph: dict) -> list:
     return found
 
 
+def unreached_folders() -> list:
+    """CMake folders of src/, tests/ and bench/ that no add_subdirectory reaches from the top."""
+    reached, todo = set(), [ROOT]
+    while todo:
+        folder = todo.pop()
+        reached.add(folder)
+        text = re.sub(r"#.*", "", (folder / "CMakeLists.txt").read_text())
+        names = re.findall(r"add_subdirectory\((\w+)\)", text)
+        for var, items in re.findall(r"foreach\((\w+)\s+([^)]*)\)", text):
+            if "add_subdirectory(${%s})" % var in text:
+                names += items.split()
+        todo += [folder / n for n in names if (folder / n / "CMakeLists.txt").exists()]
+    return sorted(str(c.parent.relative_to(ROOT)) for top in ("src", "tests", "bench")
+                  for c in (ROOT / top).rglob("CMakeLists.txt") if c.parent not in reached)
+
+
 def markdown(graph: dict) -> str:
     lines = ["| library | links (ours) |", "|---|---|"]
     for lib in sorted(graph, key=lambda l: (not l.startswith("platform"), l.startswith("race_app"), l)):
@@ -121,6 +138,7 @@ def main() -> int:
             return 1
         return 0
     found = problems(graph)
+    found += [f"{f}/CMakeLists.txt is not added by its parent folder's list" for f in unreached_folders()]
     for p in found:
         print(p, file=sys.stderr)
     return 1 if found else 0
