@@ -1,5 +1,6 @@
 #include "dismount/DismountTypes.h"
 
+#include "dismount/BackToStart.h"
 #include "dismount/RagdollPartScript.h"
 #include "dismount/RagdollScript.h"
 #include "dismount/ScoreLabel.h"
@@ -15,6 +16,7 @@ void registerDismountTypes(eng::TypeRegistry& registry) {
     registry.add<ScoreTextScript>("ScoreTextScript");
     registry.add<RagdollScript>("RagdollScript");
     registry.add<ScoreLabel>("ScoreLabel");
+    registry.add<BackToStart>("BackToStart");
 }
 
 }  // namespace game
