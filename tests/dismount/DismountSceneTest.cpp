@@ -2,6 +2,7 @@
 // stairs, the floating numbers and the score label, and rounds of shove and get-up.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
+#include "platform/render/TextMesh.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Text.h"
 #include "ragdoll/RagdollHelper.h"
@@ -72,6 +74,30 @@ struct SceneRun {
             seen += std::string(" ") + part + " behind " + hit->gameObject().name() + ";";
         }
         return ::testing::AssertionFailure() << "the camera does not see the runner:" << seen;
+    }
+    /// Pairs of legible floating numbers drawn more than half over each other.
+    int piledNumbers() {
+        struct Box {
+            float x, y, w, h;
+        };
+        std::vector<Box> boxes;
+        const float tanHalf = std::tan(glm::radians(camera().fieldOfView) * 0.5f);
+        for (const auto& o : engine->objects()) {
+            if (o->destroyed() || !o->getComponent<game::ScoreTextScript>()) continue;
+            const auto& mesh = o->requireComponent<eng::TextMesh>();
+            const eng::Vec3 p = camera().worldToScreenPoint(o->transform().position());
+            if (mesh.color.a < 0.3f || p.z <= 0.1f) continue;
+            const float perUnit = static_cast<float>(camera().pixelHeight()) / (2.0f * p.z * tanHalf);
+            const float h = mesh.size * perUnit;
+            // Bold digits are about 0.6 of the line height wide.
+            boxes.push_back({p.x, p.y, 0.6f * h * static_cast<float>(mesh.text.size()), h});
+        }
+        int piled = 0;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j)
+                piled += std::abs(boxes[i].x - boxes[j].x) < 0.25f * (boxes[i].w + boxes[j].w) &&
+                         std::abs(boxes[i].y - boxes[j].y) < 0.25f * (boxes[i].h + boxes[j].h);
+        return piled;
     }
     int shownNumbers() {
         int n = 0;
@@ -137,15 +163,19 @@ TEST_F(DismountScene, TapsWhileDownOrGettingUpStillShoveButLeaveTheStateAlone) {
 TEST_F(DismountScene, TheShovedRunnerTumblesDownTheStairsScoringFloatingNumbers) {
     const float topY = object("Hips").transform().position().y;
     tapAt(object("Spine").transform().position());
-    int most = 0;
+    int most = 0, piled = 0;
     for (int i = 0; i < 360; ++i) {
         engine->frame(kFrame);
         most = std::max(most, shownNumbers());
+        piled += piledNumbers();
     }
     EXPECT_LT(object("Hips").transform().position().y, topY - 1.0f) << "the runner stayed on the landing";
     EXPECT_GT(main().score, 0);
     EXPECT_EQ(main().score % 100, 0);
     EXPECT_GE(most, 1);
+    // Each knock of a part floats its own number; a tumble knocks several parts at once, and
+    // unjoined their numbers lie over each other in some 700 pairs of the frames here.
+    EXPECT_LE(piled, 5) << "pairs of floating numbers drawn over each other, summed over the frames";
     EXPECT_EQ(object("ScoreLabel").requireComponent<eng::Text>().text, "Score " + std::to_string(main().score));
 }
 
