@@ -2,7 +2,8 @@
 """Generates the dismount scene: a flight of stairs with the runner standing at the top.
 
 A tap on a body part knocks the runner over and shoves that part along the view ray; every hard
-knock scores and floats its points up as a fading number; the collected score sits on a label.
+knock scores and floats its points up as a fading number (numbers that would overlap are joined);
+the collected score sits on a label. Once the runner has got up it is back at the top.
 The camera follows the runner's hips from a fixed angle (an anchor that copies the hips'
 position but not their tumbling rotation), a projector box casts a soft shadow under the hips,
 a prize at the foot of the stairs spins, and a pin above the head stays upright.
@@ -61,19 +62,7 @@ def block(objects, oid, name, centre, size, material):
 
 def scene():
     objects = [
-        {"id": "camera", "name": "Camera", "tag": "MainCamera",
-         "position": [round(START[0] - FOLLOW_DISTANCE * math.sin(math.radians(VIEW_YAW)), 4),
-                      round(START[1] + HIPS + FOLLOW_HEIGHT, 4),
-                      round(START[2] - FOLLOW_DISTANCE * math.cos(math.radians(VIEW_YAW)), 4)],
-         "rotation": [round(math.degrees(math.atan2(FOLLOW_HEIGHT, FOLLOW_DISTANCE)), 2), VIEW_YAW, 0],
-         "components": [
-             {"type": "Camera", "fieldOfView": 55, "clearColor": [0.58, 0.72, 0.9, 1]},
-             {"type": "SmoothFollow", "target": "#anchor", "distance": FOLLOW_DISTANCE,
-              "height": FOLLOW_HEIGHT, "heightDamping": 4, "rotationDamping": 3}]},
         {"id": "sun", "name": "Sun", "rotation": [55, 40, 0], "components": [{"type": "Light"}]},
-        # Copies the hips' position only, so the chase camera keeps its angle while the body tumbles.
-        {"id": "anchor", "name": "CameraAnchor", "rotation": [0, VIEW_YAW, 0],
-         "components": [{"type": "Projection", "target": "#" + PREFIX + "hips"}]},
     ]
 
     block(objects, "ground", "Ground", [10, -0.5, 0], [40, 1, 24], "materials/dismount_ground.json")
@@ -101,8 +90,31 @@ def scene():
     objects.append({"id": "plinth", "name": "Plinth", "position": [foot, 0.2, 0], "scale": [0.7, 0.4, 0.7],
                     "components": [mesh("cylinder", "materials/dismount_rail.json")]})
 
-    objects += runner_objects(PREFIX, START, [0, 90, 0], root_components=[
-        {"type": "StairDismount", "scoreTextTemplate": "templates/score_text.json"}])
+    # The runner gets up on the step it lies on (its floors stand above height 0), and once up it
+    # goes back to the top with the camera, so every shove is a fall down the whole flight.
+    runner = runner_objects(PREFIX, START, [0, 90, 0], root_components=[
+        {"type": "StairDismount", "scoreTextTemplate": "templates/score_text.json"}],
+        helper_fields={"getUpRayFromHips": True})
+    next(o for o in runner if o["id"] == PREFIX + "runner")["components"].append(
+        {"type": "BackToStart", "follower": "#camera"})
+    objects += runner
+
+    objects += [
+        # Copies the hips' position only, so the chase camera keeps its angle while the body tumbles.
+        # Both come after the runner, so that the anchor takes the hips where the ragdoll helper
+        # left them in this frame, and the camera follows the anchor of this frame, not the last.
+        {"id": "anchor", "name": "CameraAnchor", "position": [START[0], START[1] + HIPS, START[2]],
+         "rotation": [0, VIEW_YAW, 0], "components": [{"type": "Projection", "target": "#" + PREFIX + "hips"}]},
+        {"id": "camera", "name": "Camera", "tag": "MainCamera",
+         "position": [round(START[0] - FOLLOW_DISTANCE * math.sin(math.radians(VIEW_YAW)), 4),
+                      round(START[1] + HIPS + FOLLOW_HEIGHT, 4),
+                      round(START[2] - FOLLOW_DISTANCE * math.cos(math.radians(VIEW_YAW)), 4)],
+         "rotation": [round(math.degrees(math.atan2(FOLLOW_HEIGHT, FOLLOW_DISTANCE)), 2), VIEW_YAW, 0],
+         "components": [
+             {"type": "Camera", "fieldOfView": 55, "clearColor": [0.58, 0.72, 0.9, 1]},
+             {"type": "SmoothFollow", "target": "#anchor", "distance": FOLLOW_DISTANCE,
+              "height": FOLLOW_HEIGHT, "heightDamping": 4, "rotationDamping": 3}]},
+    ]
 
     # A pin that stays upright over the hips however the body turns: the holder sits on the hips'
     # origin, so only its rotation is held and the drawn parts above it always point up.
@@ -143,7 +155,8 @@ def score_text():
     return {"objects": [
         {"id": "number", "name": "ScoreNumber", "rotation": [0, VIEW_YAW, 0], "layer": IGNORE_RAYS, "components": [
             {"type": "TextMesh", "text": "0", "color": [1, 1, 1, 1], "size": 0.26, "bold": True},
-            {"type": "ScoreTextScript", "fadeTime": 1.0}]}]}
+            {"type": "ScoreTextScript", "fadeTime": 1.0},
+            {"type": "ScoreTextJoin", "radius": 0.8, "window": 0.4}]}]}
 
 
 def outputs():

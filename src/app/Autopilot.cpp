@@ -86,6 +86,7 @@ void Autopilot::newScene() {
     decision_ = Decision::Idle;
     shownSince_ = -1;
     lastTap_ = -1e9;
+    standingSince_ = -1;
     yieldUntil_ = -1;
     haveHome_ = false;
     lastRunnerTime_ = -1;
@@ -214,15 +215,21 @@ bool Autopilot::playDismount() {
     if (!input || !ui || !camera || camera->pixelWidth() <= 0 || camera->pixelHeight() <= 0) return true;
     auto& helper = controller->gameObject().requireComponent<game::RagdollHelper>();
     if (helper.state == game::RagdollState::animated) {
-        if (clock_ - lastTap_ < kBeforeTap) return true;
+        // Counted from the end of the get-up, when the runner is back at the top.
+        if (standingSince_ < 0) standingSince_ = clock_;
+        if (clock_ - standingSince_ < kBeforeTap) return true;
         const eng::Vec3 p = camera->worldToScreenPoint(helper.anim->bone(eng::HumanBone::Hips).position());
         const eng::Vec2 screen = ui->screenSize();
         const float w = static_cast<float>(camera->pixelWidth()), h = static_cast<float>(camera->pixelHeight());
         // Camera pixels count up from the bottom; window positions count down from the top.
         input->injectClick({p.x / w * screen.x, (h - p.y) / h * screen.y});
         lastTap_ = clock_;
+        standingSince_ = clock_;  // a tap that misses is tried again after the same wait
         ++taps_;
-    } else if (clock_ - lastTap_ > kLyingDown) {
+        return true;
+    }
+    standingSince_ = -1;
+    if (clock_ - lastTap_ > kLyingDown) {
         input->injectKeyDown(eng::Key::Space);
         input->injectKeyUp(eng::Key::Space);
         lastTap_ = clock_;

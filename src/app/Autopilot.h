@@ -84,6 +84,7 @@ private:
     double clock_ = 0;        // real seconds since the autopilot started
     double shownSince_ = -1;  // when a button to tap was first seen (-1: none)
     double lastTap_ = -1e9;
+    double standingSince_ = -1;  // dismount: since when the runner has stood (-1: it is down)
     int taps_ = 0;
     bool steering_ = true;
 

@@ -1,8 +1,10 @@
 #include "dismount/DismountTypes.h"
 
+#include "dismount/BackToStart.h"
 #include "dismount/RagdollPartScript.h"
 #include "dismount/RagdollScript.h"
 #include "dismount/ScoreLabel.h"
+#include "dismount/ScoreTextJoin.h"
 #include "dismount/ScoreTextScript.h"
 #include "dismount/StairDismount.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -15,6 +17,8 @@ void registerDismountTypes(eng::TypeRegistry& registry) {
     registry.add<ScoreTextScript>("ScoreTextScript");
     registry.add<RagdollScript>("RagdollScript");
     registry.add<ScoreLabel>("ScoreLabel");
+    registry.add<BackToStart>("BackToStart");
+    registry.add<ScoreTextJoin>("ScoreTextJoin");
 }
 
 }  // namespace game

@@ -76,9 +76,10 @@ void RagdollHelper::onLateTick() {
     if (nowUs <= endUs() + toUs(animToGetUpTransitionTime)) {
         Vec3 offset = ragdolledHipPosition - hips.position();
         Vec3 candidate = root.position() + offset;
+        const Vec3 from = getUpRayFromHips ? Vec3(candidate.x, ragdolledHipPosition.y, candidate.z) : candidate;
         float height = 0;
         auto& world = engine().subsystem<eng::PhysicsWorld>();
-        for (const eng::RaycastHit& hit : world.raycastAll(candidate, Vec3(0, -1, 0), eng::physics::kInfinity)) {
+        for (const eng::RaycastHit& hit : world.raycastAll(from, Vec3(0, -1, 0), eng::physics::kInfinity)) {
             eng::Transform* t = hit.collider.tryGet() ? &hit.transform() : nullptr;
             if (!t || t->isChildOf(root)) continue;
             height = std::max(height, hit.point.y);

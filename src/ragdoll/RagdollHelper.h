@@ -34,6 +34,11 @@ public:
     float ragdollToAnimBlendTime = 0.5f;
     /// Seconds right after leaving the ragdoll during which the root is re-placed and the blend weight stays 1.
     float animToGetUpTransitionTime = 0.05f;
+    /// Cast the ray that finds the floor under a lying runner from the height of its hips rather
+    /// than from the root's candidate place, which lies about a hip height lower: under the very
+    /// floor the body lies on whenever that floor stands above height 0 (stairs). Off in the race,
+    /// whose floor is at 0 and whose raised get-up tiles must not lift the runners.
+    bool getUpRayFromHips = false;
     /// Game-clock moment the runner last left the ragdoll state.
     float ragdollingEndTime = -100.0f;
     /// Hips bone position in the snapshot (world).
@@ -55,6 +60,7 @@ public:
             .field("state", &RagdollHelper::state)
             .field("ragdollToAnimBlendTime", &RagdollHelper::ragdollToAnimBlendTime)
             .field("animToGetUpTransitionTime", &RagdollHelper::animToGetUpTransitionTime)
+            .field("getUpRayFromHips", &RagdollHelper::getUpRayFromHips)
             .field("ragdollingEndTime", &RagdollHelper::ragdollingEndTime)
             .field("ragdolledHipPosition", &RagdollHelper::ragdolledHipPosition)
             .field("ragdolledHeadPosition", &RagdollHelper::ragdolledHeadPosition)

@@ -2,11 +2,13 @@
 // its panels and joystick, one runner and cars driven by the traffic mover over kinematic bodies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/Autopilot.h"
 #include "dismount/StairDismount.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Transform.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Joystick.h"
@@ -168,4 +170,32 @@ TEST(AutopilotDismount, ShovesTheRunnerDownTheStairsAndStandsItUpAgain) {
     }
     EXPECT_GE(pilot.taps(), 2);  // shoved, stood up with Space, shoved again
     EXPECT_GT(controller->score, 0);
+}
+
+TEST(AutopilotDismount, EveryShoveStartsFromTheTopAndTheRunnerNeverLeavesTheWorld) {
+    // Forty seconds: the runner lands on the grass beyond the stairs every time, and a shove from
+    // there would push it on across the grass and off the edge of the ground.
+    auto engine = headlessProgram();
+    ASSERT_TRUE(engine->scenes().loadNow("dismount"));
+    app::Autopilot pilot(*engine, 2);
+    eng::GameObject& runner = *engine->find("Runner");
+    const eng::Transform& hips = engine->find("Hips")->transform();
+    const eng::Vec3 home = runner.transform().position();
+    const float topY = hips.position().y;
+    int taps = 0, falls = 0;
+    float lowest = topY;
+    for (int i = 0; i < 60 * 40; ++i) {
+        pilot.update(kDt);
+        if (pilot.taps() > taps) {
+            taps = pilot.taps();
+            EXPECT_LT(eng::math::distance(runner.transform().position(), home), 1e-4f) << "tap " << taps;
+            if (lowest < topY - 2.5f) ++falls;
+            lowest = topY;
+        }
+        engine->frame(kDt);
+        lowest = std::min(lowest, hips.position().y);
+        ASSERT_GT(hips.position().y, -0.5f) << "off the world at frame " << i;
+    }
+    EXPECT_GE(taps, 7);
+    EXPECT_GE(falls, taps - 1);  // every shove but the last, still rolling, went down the flight
 }

@@ -1,15 +1,20 @@
 // The dismount scene as shipped: taps through the main camera, the shove, the fall down the
-// stairs, the floating numbers and the score label.
+// stairs, the floating numbers and the score label, and rounds of shove and get-up.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "dismount/DismountWorld.h"
 #include "dismount/ScoreTextScript.h"
 #include "dismount/StairDismount.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/render/Camera.h"
+#include "platform/render/TextMesh.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Text.h"
 #include "ragdoll/RagdollHelper.h"
@@ -22,10 +27,10 @@ constexpr double kFrame = 1.0 / 60.0;
 // One run of the scene, standing for half a second before the test acts.
 struct SceneRun {
     std::unique_ptr<eng::Engine> engine = test::makeDismountEngine(test::contentDir());
-    void start() {
+    void start(double dt = kFrame) {
         ASSERT_TRUE(engine->scenes().loadNow("scenes/dismount.json"))
             << ::testing::PrintToString(engine->scenes().lastErrors());
-        test::advance(*engine, 0.5, kFrame);
+        test::advance(*engine, 0.5, dt);
     }
     eng::GameObject& object(const char* name) { return *engine->find(name); }
     game::StairDismount& main() { return *engine->find("Runner")->getComponent<game::StairDismount>(); }
@@ -36,6 +41,63 @@ struct SceneRun {
         const eng::Camera& camera = *eng::Camera::main(*engine);
         const eng::Vec3 p = camera.worldToScreenPoint(world);
         input().injectClick({p.x, static_cast<float>(camera.pixelHeight()) - p.y});
+    }
+    void pressSpace() {
+        input().injectKeyDown(eng::Key::Space);
+        input().injectKeyUp(eng::Key::Space);
+    }
+    eng::Transform& hips() { return object("Hips").transform(); }
+    const eng::Camera& camera() { return *eng::Camera::main(*engine); }
+    /// Colliders of the world (not the runner's own) that a small ball at p touches.
+    int worldCollidersAt(const eng::Vec3& p, float radius) {
+        int n = 0;
+        for (const auto& c : engine->subsystem<eng::PhysicsWorld>().overlapSphere(p, radius))
+            n += !c->transform().isChildOf(object("Runner").transform());
+        return n;
+    }
+    /// The main camera has a part of the runner (hips, chest or head) in its picture with nothing
+    /// of the world between: lying right under a step's edge, the hips alone may be hidden.
+    ::testing::AssertionResult cameraSeesTheRunner() {
+        const eng::Vec3 eye = camera().transform().position();
+        std::string seen;
+        for (const char* part : {"Hips", "Spine", "Head"}) {
+            const eng::Vec3 at = object(part).transform().position();
+            const eng::Vec3 p = camera().worldToScreenPoint(at);
+            if (p.z <= 0 || p.x < 0 || p.y < 0 || p.x > static_cast<float>(camera().pixelWidth()) ||
+                p.y > static_cast<float>(camera().pixelHeight())) {
+                seen += std::string(" ") + part + " out of the picture;";
+                continue;
+            }
+            const eng::Vec3 to = at - eye;
+            const auto hit = engine->subsystem<eng::PhysicsWorld>().raycast(eye, to, eng::math::length(to));
+            if (!hit || hit->transform().isChildOf(object("Runner").transform())) return ::testing::AssertionSuccess();
+            seen += std::string(" ") + part + " behind " + hit->gameObject().name() + ";";
+        }
+        return ::testing::AssertionFailure() << "the camera does not see the runner:" << seen;
+    }
+    /// Pairs of legible floating numbers drawn more than half over each other.
+    int piledNumbers() {
+        struct Box {
+            float x, y, w, h;
+        };
+        std::vector<Box> boxes;
+        const float tanHalf = std::tan(glm::radians(camera().fieldOfView) * 0.5f);
+        for (const auto& o : engine->objects()) {
+            if (o->destroyed() || !o->getComponent<game::ScoreTextScript>()) continue;
+            const auto& mesh = o->requireComponent<eng::TextMesh>();
+            const eng::Vec3 p = camera().worldToScreenPoint(o->transform().position());
+            if (mesh.color.a < 0.3f || p.z <= 0.1f) continue;
+            const float perUnit = static_cast<float>(camera().pixelHeight()) / (2.0f * p.z * tanHalf);
+            const float h = mesh.size * perUnit;
+            // Bold digits are about 0.6 of the line height wide.
+            boxes.push_back({p.x, p.y, 0.6f * h * static_cast<float>(mesh.text.size()), h});
+        }
+        int piled = 0;
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j)
+                piled += std::abs(boxes[i].x - boxes[j].x) < 0.25f * (boxes[i].w + boxes[j].w) &&
+                         std::abs(boxes[i].y - boxes[j].y) < 0.25f * (boxes[i].h + boxes[j].h);
+        return piled;
     }
     int shownNumbers() {
         int n = 0;
@@ -101,16 +163,61 @@ TEST_F(DismountScene, TapsWhileDownOrGettingUpStillShoveButLeaveTheStateAlone) {
 TEST_F(DismountScene, TheShovedRunnerTumblesDownTheStairsScoringFloatingNumbers) {
     const float topY = object("Hips").transform().position().y;
     tapAt(object("Spine").transform().position());
-    int most = 0;
+    int most = 0, piled = 0;
     for (int i = 0; i < 360; ++i) {
         engine->frame(kFrame);
         most = std::max(most, shownNumbers());
+        piled += piledNumbers();
     }
     EXPECT_LT(object("Hips").transform().position().y, topY - 1.0f) << "the runner stayed on the landing";
     EXPECT_GT(main().score, 0);
     EXPECT_EQ(main().score % 100, 0);
     EXPECT_GE(most, 1);
+    // Each knock of a part floats its own number; a tumble knocks several parts at once, and
+    // unjoined their numbers lie over each other in some 700 pairs of the frames here.
+    EXPECT_LE(piled, 5) << "pairs of floating numbers drawn over each other, summed over the frames";
     EXPECT_EQ(object("ScoreLabel").requireComponent<eng::Text>().text, "Score " + std::to_string(main().score));
+}
+
+TEST(DismountRounds, AfterEveryGetUpTheRunnerIsBackOnTopAndTheCameraSeesIt) {
+    // A shove is a velocity change in every frame tick of a quarter second, so at 60 frames per
+    // second it throws the runner down the whole flight onto the grass, and at 10 it only knocks
+    // it over onto the landing or the first steps, whose tops stand well above height 0.
+    for (const double fps : {60.0, 10.0}) {
+        SCOPED_TRACE(testing::Message() << fps << " frames per second");
+        const double dt = 1.0 / fps;
+        SceneRun run;
+        run.start(dt);
+        const eng::Vec3 home = run.object("Runner").transform().position();
+        const float topY = run.hips().position().y;
+        ASSERT_TRUE(run.cameraSeesTheRunner());
+        for (int round = 1; round <= 4; ++round) {
+            SCOPED_TRACE(testing::Message() << "round " << round);
+            run.tapAt(run.hips().position());
+            test::advance(*run.engine, 3.5, dt);
+            ASSERT_EQ(run.helper().state, game::RagdollState::ragdolled);
+            if (fps == 60.0) {
+                EXPECT_LT(run.hips().position().y, topY - 2.5f) << "the runner stayed on the stairs";
+            }
+            run.pressSpace();
+            for (double t = 0; t < 1.0; t += dt) {
+                run.engine->frame(dt);
+                // Getting up, the runner stands on the floor under it, never inside a step, and the
+                // camera never goes into one either nor looks away.
+                ASSERT_EQ(
+                    run.worldCollidersAt(run.object("Runner").transform().position() + eng::Vec3(0, 0.05f, 0), 0.02f),
+                    0)
+                    << "the runner stands inside the stairs at t = " << t;
+                ASSERT_EQ(run.worldCollidersAt(run.camera().transform().position(), 0.05f), 0)
+                    << "the camera is inside the stairs at t = " << t;
+                ASSERT_TRUE(run.cameraSeesTheRunner()) << "t = " << t;
+            }
+            ASSERT_EQ(run.helper().state, game::RagdollState::animated);
+            EXPECT_LT(eng::math::distance(run.object("Runner").transform().position(), home), 1e-4f);
+            EXPECT_NEAR(run.hips().position().y, topY, 0.02f);
+            EXPECT_TRUE(run.cameraSeesTheRunner());
+        }
+    }
 }
 
 }  // namespace

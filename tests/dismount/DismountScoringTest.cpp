@@ -1,11 +1,13 @@
 // Scoring of knocks, the floating numbers and the bare ragdoll switch, on small fixtures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "dismount/DismountWorld.h"
 #include "dismount/RagdollPartScript.h"
+#include "dismount/ScoreTextJoin.h"
 #include "dismount/ScoreTextScript.h"
 #include "dismount/StairDismount.h"
 #include "platform/anim/Animator.h"
@@ -129,6 +131,70 @@ TEST_F(Dismount, SpaceHandsTheBareSwitchToPhysicsForGood) {
     engine->subsystem<eng::Input>().injectKeyDown(eng::Key::Space);
     engine->frame(0.02);
     EXPECT_FALSE(body("Limb").isKinematic);
+}
+
+// Floating numbers in front of a camera at the origin that looks along +z.
+struct Numbers : ::testing::Test {
+    std::unique_ptr<eng::Engine> engine = test::makeDismountEngine(test::fixturesDir());
+    void SetUp() override {
+        ASSERT_TRUE(engine->scenes().loadNow("present_numbers.json"));
+        engine->frame(0.02);
+    }
+    /// Floats a number up as a knock does: a copy of the template, its text, its place.
+    eng::GameObject& knock(int points, const eng::Vec3& at) {
+        eng::GameObject& n = engine->instantiate(engine->assets().templateRoot("present_score_join.json"));
+        n.requireComponent<eng::TextMesh>().text = std::to_string(points);
+        n.transform().setPosition(at);
+        return n;
+    }
+    std::vector<std::string> shown() {
+        std::vector<std::string> out;
+        for (const auto& o : engine->objects())
+            if (!o->destroyed() && o->getComponent<game::ScoreTextScript>())
+                out.push_back(o->requireComponent<eng::TextMesh>().text);
+        return out;
+    }
+};
+
+TEST_F(Numbers, ANumberThatWouldOverlapAYoungOneOnScreenAddsItsPointsToIt) {
+    const eng::Vec3 first{0, 0, 5};
+    struct Case {
+        const char* what;
+        eng::Vec3 offset;
+        double later;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"on top of it", {0, 0, 0}, 0.0, {"1100"}},
+        {"half a unit across the view", {0.5f, 0, 0}, 0.0, {"1100"}},
+        {"a unit and more across the view", {1.2f, 0, 0}, 0.0, {"500", "600"}},
+        {"a unit behind it along the view", {0, 0, 1.2f}, 0.0, {"1100"}},
+        {"two units nearer the camera, drawn far larger", {0, 0, -2.0f}, 0.0, {"500", "600"}},
+        {"on top of it half a second later", {0, 0, 0}, 0.5, {"500", "600"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        knock(500, first);
+        test::advance(*engine, std::max(c.later, 0.02));
+        eng::GameObject& second = knock(600, first + c.offset);
+        EXPECT_EQ(second.requireComponent<eng::TextMesh>().color.a, 0.0f) << "drawn before it looked";
+        engine->frame(0.02);
+        EXPECT_EQ(shown(), c.shown);
+    }
+}
+
+TEST_F(Numbers, AJoinedNumberFadesAgainFromTheJoin) {
+    eng::GameObject& first = knock(500, {0, 0, 5});
+    test::advance(*engine, 0.3);
+    knock(600, {0, 0.3f, 5});
+    engine->frame(0.02);
+    ASSERT_EQ(shown(), std::vector<std::string>{"1100"});
+    EXPECT_FLOAT_EQ(first.requireComponent<eng::TextMesh>().color.a, 1.0f);
+    EXPECT_EQ(first.requireComponent<game::ScoreTextJoin>().points(), 1100);
+    test::advance(*engine, 0.9);
+    EXPECT_EQ(shown(), std::vector<std::string>{"1100"}) << "gone a fade time after it appeared, not after the join";
+    test::advance(*engine, 0.12);
+    EXPECT_TRUE(shown().empty());
 }
 
 }  // namespace

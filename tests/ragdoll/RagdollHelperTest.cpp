@@ -254,6 +254,30 @@ TEST(RagdollHelper, RootIsPlacedOnTheGroundBelowTheRagdoll) {
     }
 }
 
+TEST(RagdollHelper, ARunnerLyingOnARaisedFloorGetsUpOnItWhenTheRayStartsAtItsHips) {
+    // Lying, the hips are barely above the road, and the root's candidate place is a hip height
+    // under them: under the road's top, where a ray down finds only the ground. Cast from the
+    // hips' height, it finds the road.
+    for (const bool fromHips : {false, true}) {
+        SCOPED_TRACE(fromHips ? "from the hips" : "from the candidate");
+        RagdollWorld w;
+        w.addFixture("ragdoll_road.json");
+        eng::GameObject& runner = w.addRunner({0.5f, 1.2f, -0.25f});
+        w.run(0.1);
+        auto& h = RagdollWorld::helper(runner);
+        h.getUpRayFromHips = fromHips;
+        h.ragdolled(true);
+        RagdollWorld::hips(runner).requireComponent<eng::RigidBody>().addForce({0, 0, 10}, eng::ForceMode::Impulse);
+        w.run(1.5);
+        const Vec3 lying = RagdollWorld::hips(runner).transform().position();
+        ASSERT_LT(lying.y, 1.6f) << "the runner is not down on the road";
+        ASSERT_GT(lying.y, 1.2f);
+        h.ragdolled(false);
+        w.engine().frame(0.02);
+        EXPECT_NEAR(runner.transform().position().y, fromHips ? 1.2f : 0.0f, 1e-3f);
+    }
+}
+
 TEST(RagdollHelper, BackToNormalStandsTheRunnerUpAndTurnsTrailsOff) {
     RagdollWorld w;
     eng::GameObject& runner = w.addRunner({1.0f, 0.7f, 2.0f}, eng::math::euler({0, 30, 0}));
