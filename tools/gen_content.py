@@ -518,7 +518,8 @@ def build_race():
         {"type": "Projection", "target": "#" + hips}])
     s.add("r0_marker_disc", "Disc", parent="r0_marker", position=(0, -0.5, 0), scale=(0.6, 0.01, 0.6),
           components=[mesh("cylinder", colour_material("marker", [0.2, 0.55, 1.0], 0.6))])
-    s.add("crown", "Crown", parent=rroot, position=(0, 1.25, 0), scale=(0.18, 0.18, 0.18),
+    # On the runners' layer, so the runners' soft shadows leave it bright.
+    s.add("crown", "Crown", parent=rroot, position=(0, 1.25, 0), scale=(0.18, 0.18, 0.18), layer=gen_runner.LAYER_LIMBS,
           components=[mesh("sphere", colour_material("crown", [1.0, 0.85, 0.1]))])
     # Beside the finale runner, not between it and the camera.
     s.add("trophy", "Trophy", position=(-1.9, 0.6, FINISH_AHEAD + 1.6), scale=(0.35, 1.2, 0.35), active=False,
