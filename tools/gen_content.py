@@ -341,27 +341,44 @@ def runner(s, prefix, name, position, root_components, colour, helper_fields, ac
 
 BAR_TOP = 70
 ROW_TOP = 420
+BAR_W, BAR_H, BAR_STEP = 520, 24, 34     # progress bars: size and spacing
+HUD_MARGIN = 8                           # the card around the bars reaches this far past them
+HUD_GAP = 10                             # between the card and a level box
+LEVEL_BOX = 60
+HUD_LABEL_W = 250
+HUD_PLATE = (0.05, 0.06, 0.08, 0.6)
+BAR_TRACK = (0.16, 0.17, 0.20, 1.0)
 
 
 def build_ui(s):
     s.add("canvas", "Canvas", components=[{"type": "Canvas"}])
-    # In-race panel: level labels and the four progress bars.
+    # In-race panel: level labels and the four progress bars. The label sits on a dark pill and the
+    # bars on a dark card, so they read over every environment's ground and the finish arch passing
+    # behind them; the bars are centred between the two level boxes with a gap on either side.
     s.add("panel_race", "PanelRace", parent="canvas", components=[ui_rect((0, 0), (1, 1))])
+    s.add("level_plate", "LevelPlate", parent="panel_race",
+          components=[ui_rect((0.5, 0), (0.5, 0), (0, 40), (HUD_LABEL_W, 60)),
+                      dict(image(HUD_PLATE, raycast=False), texture="pill")])
     s.add("level_label", "LevelLabel", parent="panel_race",
           components=[ui_rect((0.5, 0), (0.5, 0), (0, 40), (400, 50)), text("Level 0", 40, (1, 1, 1, 1))])
+    bars_h = 3 * BAR_STEP + BAR_H
+    s.add("bars_plate", "BarsPlate", parent="panel_race",
+          components=[ui_rect((0.5, 0), (0.5, 0), (0, BAR_TOP + 30 + bars_h / 2 - BAR_H / 2),
+                              (BAR_W + 2 * HUD_MARGIN, bars_h + 2 * HUD_MARGIN)), image(HUD_PLATE, raycast=False)])
     for k in range(4):
-        y = BAR_TOP + 30 + k * 34
+        y = BAR_TOP + 30 + k * BAR_STEP
         bid = "bar%d" % k
         s.add(bid, "Bar%d" % k, parent="panel_race",
-              components=[ui_rect((0.5, 0), (0.5, 0), (40, y), (520, 24)), image((0, 0, 0, 0.45), raycast=False)])
+              components=[ui_rect((0.5, 0), (0.5, 0), (0, y), (BAR_W, BAR_H)), image(BAR_TRACK, raycast=False)])
         s.add(bid + "_fill", "Progress%d" % k, parent=bid,
               components=[ui_rect((0, 0), (1, 1)), image(RUNNER_COLOURS[k], fill=0.0, raycast=False)])
+    box_x = BAR_W / 2 + HUD_MARGIN + HUD_GAP + LEVEL_BOX / 2
     s.add("lvl_prev", "PreviousLevel", parent="panel_race",
-          components=[ui_rect((0.5, 0), (0.5, 0), (-310, BAR_TOP + 80), (60, 60)), image((0.1, 0.1, 0.1, 0.7)),
-                      text("0", 34)])
+          components=[ui_rect((0.5, 0), (0.5, 0), (-box_x, BAR_TOP + 80), (LEVEL_BOX, LEVEL_BOX)),
+                      image((0.1, 0.1, 0.1, 0.7)), text("0", 34)])
     s.add("lvl_next", "NextLevel", parent="panel_race",
-          components=[ui_rect((0.5, 0), (0.5, 0), (310, BAR_TOP + 80), (60, 60)), image((0.1, 0.1, 0.1, 0.7)),
-                      text("1", 34)])
+          components=[ui_rect((0.5, 0), (0.5, 0), (box_x, BAR_TOP + 80), (LEVEL_BOX, LEVEL_BOX)),
+                      image((0.1, 0.1, 0.1, 0.7)), text("1", 34)])
     rows = {}
     for pid, title, colour, button, method in (
             ("panel_win", "YOU WIN!", (0.15, 0.55, 0.25, 0.92), "NEXT", "LevelCompleted"),
