@@ -590,11 +590,19 @@ def build_race():
                                           "volume": 0.6, "playOnAwake": True}])
     s.add("sfx", "Sfx", components=[{"type": "AudioSource", "volume": 0.9}])
 
-    # Camera: frames the runners during the race and the finale after it.
-    s.add("camera", "Camera", tag="MainCamera", position=(0, 7.5, -7.0), rotation=(38, 0, 0), components=[
+    # Camera: frames the runners during the race and the finale after it. The computer runners are
+    # framed through proxies held within a box around the player's runner, so however far they
+    # spread the framing centre stays close enough to the player to keep it in the picture.
+    framed = [players[0]]
+    for k in range(1, 4):
+        s.add("frame_proxy%d" % k, "FramingProxy%d" % k, components=[
+            {"type": "FramingProxy", "target": players[k], "anchor": players[0], "boxMin": FRAMING_BOX[0],
+             "boxMax": FRAMING_BOX[1]}])
+        framed.append("#frame_proxy%d" % k)
+    s.add("camera", "Camera", tag="MainCamera", position=CAMERA_OFFSET, rotation=(38, 0, 0), components=[
         {"type": "Camera", "fieldOfView": 50, "clearColor": ENVIRONMENTS[0]["sky"] + [1], "depthTextureMode": 1},
-        {"type": "MultiplayerTargetCamera", "targets": players, "targetsCamera": ["#" + last_hips, "#finish"],
-         "offset": [0, 7.5, -7.0], "ZoomOffset": [0, 3.2, -5.5], "Rot": [24, 0, 0], "smotthetime": 0.5},
+        {"type": "MultiplayerTargetCamera", "targets": framed, "targetsCamera": ["#" + last_hips, "#finish"],
+         "offset": CAMERA_OFFSET, "ZoomOffset": [0, 3.2, -5.5], "Rot": [24, 0, 0], "smotthetime": 0.35},
         {"type": "HideObject", "Trans_Mat_Level0": [colour_material("prop_faded", PROP_COLOUR, 0.3)],
          "Nrm_Mat_Level0": [colour_material("prop", PROP_COLOUR)], "Player": players[0]}])
 
@@ -654,6 +662,13 @@ def rewrite_refs(value, prefix):
 
 
 PROP_COLOUR = [0.95, 0.55, 0.15]
+# Where the camera's proxies of the computer runners may be, around the player's runner (world
+# axes): the framing centre then stays within half of it, which the view at the camera's offset
+# holds with the player clear of the HUD and the screen edges.
+FRAMING_BOX = ([-2.4, -1.0, -5.0], [2.4, 1.5, 3.0])
+# From the framing centre; the centre shows a little below the middle of the picture, between the
+# bars at the top and the thumb on the joystick, with the road ahead above it.
+CAMERA_OFFSET = [0, 7.0, -7.6]
 # Limbs never meet cars (a car strikes the torso, which carries the impact response); they do meet get-up
 # zones, where the tagged lower legs raise a kneeling runner. Fences and cars pass through each other, and
 # cars do not push each other about.
