@@ -428,6 +428,9 @@ def build_ui(s):
 CAR_LAYER = 10
 ZONE_LAYER = 11                                # get-up zones: runners meet them, cars do not
 ZONE_HEIGHT = 0.1
+# Rows of get-up zones from the back of the course to just past the finish line; none reach the
+# finale runner beyond it, which stays down once the finale car has thrown it.
+ZONE_ROWS = 30
 FREEZE_Y = 1 << 2                              # rigid-body constraint bits
 FREEZE_ROTATION = (1 << 4) | (1 << 5) | (1 << 6)
 CONTINUOUS = 1                                 # continuous collision detection
@@ -504,7 +507,7 @@ def build_race():
     # ground below their top, so a runner that comes to rest lies on a zone with its torso (the
     # part that gets it up) rather than propped on its arms and legs above it.
     n = 0
-    for iz in range(34):
+    for iz in range(ZONE_ROWS):
         for ix in range(16):
             s.add("zone%d" % n, "GetUpZone", position=(-4.5 + ix * 0.6, ZONE_HEIGHT / 2, -3.3 + iz * 0.625),
                   layer=ZONE_LAYER, components=[box_collider([0.58, ZONE_HEIGHT, 0.6]),
@@ -601,8 +604,8 @@ def build_race():
         framed.append("#frame_proxy%d" % k)
     s.add("camera", "Camera", tag="MainCamera", position=CAMERA_OFFSET, rotation=(38, 0, 0), components=[
         {"type": "Camera", "fieldOfView": 50, "clearColor": ENVIRONMENTS[0]["sky"] + [1], "depthTextureMode": 1},
-        {"type": "MultiplayerTargetCamera", "targets": framed, "targetsCamera": ["#" + last_hips, "#finish"],
-         "offset": CAMERA_OFFSET, "ZoomOffset": [0, 3.2, -5.5], "Rot": [24, 0, 0], "smotthetime": 0.35},
+        {"type": "MultiplayerTargetCamera", "targets": framed, "targetsCamera": ["#" + last_hips],
+         "offset": CAMERA_OFFSET, "ZoomOffset": [0, 2.75, -6.6], "Rot": [24, 0, 0], "smotthetime": 0.35},
         {"type": "HideObject", "Trans_Mat_Level0": [colour_material("prop_faded", PROP_COLOUR, 0.3)],
          "Nrm_Mat_Level0": [colour_material("prop", PROP_COLOUR)], "Player": players[0]}])
 
