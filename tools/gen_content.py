@@ -593,9 +593,10 @@ def build_race():
                                           "volume": 0.6, "playOnAwake": True}])
     s.add("sfx", "Sfx", components=[{"type": "AudioSource", "volume": 0.9}])
 
-    # Camera: frames the runners during the race and the finale after it. The computer runners are
-    # framed through proxies held within a box around the player's runner, so however far they
-    # spread the framing centre stays close enough to the player to keep it in the picture.
+    # Camera: frames the runners during the race and the finale runner alone after it (followed
+    # wherever the finale car throws it). The computer runners are framed through proxies held
+    # within a box around the player's runner, so however far they spread the framing centre stays
+    # close enough to the player to keep it in the picture.
     framed = [players[0]]
     for k in range(1, 4):
         s.add("frame_proxy%d" % k, "FramingProxy%d" % k, components=[
