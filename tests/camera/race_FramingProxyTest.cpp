@@ -26,11 +26,11 @@ TEST(FramingProxy, FollowsItsTargetWithinTheBoxAroundItsAnchor) {
         eng::Vec3 anchor, runner, expected;
     };
     const Case cases[] = {
-        {{1, 0, 2}, {2, 0.5f, 5}, {2, 0.5f, 5}},        // inside: on the runner
-        {{1, 0, 2}, {1, 0, 30}, {1, 0, 6}},             // far ahead: at the front face
-        {{1, 0, 2}, {-9, 0, -9}, {-1, 0, -1}},          // behind on the left: at that corner
-        {{1, 0, 2}, {1, 7, 2}, {1, 1.5f, 2}},           // thrown high
-        {{10, 0, 20}, {1, 0, 2}, {8, 0, 17}},           // the anchor ran off: the box went with it
+        {{1, 0, 2}, {2, 0.5f, 5}, {2, 0.5f, 5}},  // inside: on the runner
+        {{1, 0, 2}, {1, 0, 30}, {1, 0, 6}},       // far ahead: at the front face
+        {{1, 0, 2}, {-9, 0, -9}, {-1, 0, -1}},    // behind on the left: at that corner
+        {{1, 0, 2}, {1, 7, 2}, {1, 1.5f, 2}},     // thrown high
+        {{10, 0, 20}, {1, 0, 2}, {8, 0, 17}},     // the anchor ran off: the box went with it
         {{10, 0, 20}, {9.5f, -0.5f, 21}, {9.5f, -0.5f, 21}},
     };
     for (const Case& c : cases) {
