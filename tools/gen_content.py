@@ -341,27 +341,44 @@ def runner(s, prefix, name, position, root_components, colour, helper_fields, ac
 
 BAR_TOP = 70
 ROW_TOP = 420
+BAR_W, BAR_H, BAR_STEP = 520, 24, 34     # progress bars: size and spacing
+HUD_MARGIN = 8                           # the card around the bars reaches this far past them
+HUD_GAP = 10                             # between the card and a level box
+LEVEL_BOX = 60
+HUD_LABEL_W = 250
+HUD_PLATE = (0.05, 0.06, 0.08, 0.6)
+BAR_TRACK = (0.16, 0.17, 0.20, 1.0)
 
 
 def build_ui(s):
     s.add("canvas", "Canvas", components=[{"type": "Canvas"}])
-    # In-race panel: level labels and the four progress bars.
+    # In-race panel: level labels and the four progress bars. The label sits on a dark pill and the
+    # bars on a dark card, so they read over every environment's ground and the finish arch passing
+    # behind them; the bars are centred between the two level boxes with a gap on either side.
     s.add("panel_race", "PanelRace", parent="canvas", components=[ui_rect((0, 0), (1, 1))])
+    s.add("level_plate", "LevelPlate", parent="panel_race",
+          components=[ui_rect((0.5, 0), (0.5, 0), (0, 40), (HUD_LABEL_W, 60)),
+                      dict(image(HUD_PLATE, raycast=False), texture="pill")])
     s.add("level_label", "LevelLabel", parent="panel_race",
           components=[ui_rect((0.5, 0), (0.5, 0), (0, 40), (400, 50)), text("Level 0", 40, (1, 1, 1, 1))])
+    bars_h = 3 * BAR_STEP + BAR_H
+    s.add("bars_plate", "BarsPlate", parent="panel_race",
+          components=[ui_rect((0.5, 0), (0.5, 0), (0, BAR_TOP + 30 + bars_h / 2 - BAR_H / 2),
+                              (BAR_W + 2 * HUD_MARGIN, bars_h + 2 * HUD_MARGIN)), image(HUD_PLATE, raycast=False)])
     for k in range(4):
-        y = BAR_TOP + 30 + k * 34
+        y = BAR_TOP + 30 + k * BAR_STEP
         bid = "bar%d" % k
         s.add(bid, "Bar%d" % k, parent="panel_race",
-              components=[ui_rect((0.5, 0), (0.5, 0), (40, y), (520, 24)), image((0, 0, 0, 0.45), raycast=False)])
+              components=[ui_rect((0.5, 0), (0.5, 0), (0, y), (BAR_W, BAR_H)), image(BAR_TRACK, raycast=False)])
         s.add(bid + "_fill", "Progress%d" % k, parent=bid,
               components=[ui_rect((0, 0), (1, 1)), image(RUNNER_COLOURS[k], fill=0.0, raycast=False)])
+    box_x = BAR_W / 2 + HUD_MARGIN + HUD_GAP + LEVEL_BOX / 2
     s.add("lvl_prev", "PreviousLevel", parent="panel_race",
-          components=[ui_rect((0.5, 0), (0.5, 0), (-310, BAR_TOP + 80), (60, 60)), image((0.1, 0.1, 0.1, 0.7)),
-                      text("0", 34)])
+          components=[ui_rect((0.5, 0), (0.5, 0), (-box_x, BAR_TOP + 80), (LEVEL_BOX, LEVEL_BOX)),
+                      image((0.1, 0.1, 0.1, 0.7)), text("0", 34)])
     s.add("lvl_next", "NextLevel", parent="panel_race",
-          components=[ui_rect((0.5, 0), (0.5, 0), (310, BAR_TOP + 80), (60, 60)), image((0.1, 0.1, 0.1, 0.7)),
-                      text("1", 34)])
+          components=[ui_rect((0.5, 0), (0.5, 0), (box_x, BAR_TOP + 80), (LEVEL_BOX, LEVEL_BOX)),
+                      image((0.1, 0.1, 0.1, 0.7)), text("1", 34)])
     rows = {}
     for pid, title, colour, button, method in (
             ("panel_win", "YOU WIN!", (0.15, 0.55, 0.25, 0.92), "NEXT", "LevelCompleted"),
@@ -411,6 +428,9 @@ def build_ui(s):
 CAR_LAYER = 10
 ZONE_LAYER = 11                                # get-up zones: runners meet them, cars do not
 ZONE_HEIGHT = 0.1
+# Rows of get-up zones from the back of the course to just past the finish line; none reach the
+# finale runner beyond it, which stays down once the finale car has thrown it.
+ZONE_ROWS = 30
 FREEZE_Y = 1 << 2                              # rigid-body constraint bits
 FREEZE_ROTATION = (1 << 4) | (1 << 5) | (1 << 6)
 CONTINUOUS = 1                                 # continuous collision detection
@@ -487,7 +507,7 @@ def build_race():
     # ground below their top, so a runner that comes to rest lies on a zone with its torso (the
     # part that gets it up) rather than propped on its arms and legs above it.
     n = 0
-    for iz in range(34):
+    for iz in range(ZONE_ROWS):
         for ix in range(16):
             s.add("zone%d" % n, "GetUpZone", position=(-4.5 + ix * 0.6, ZONE_HEIGHT / 2, -3.3 + iz * 0.625),
                   layer=ZONE_LAYER, components=[box_collider([0.58, ZONE_HEIGHT, 0.6]),
@@ -518,7 +538,8 @@ def build_race():
         {"type": "Projection", "target": "#" + hips}])
     s.add("r0_marker_disc", "Disc", parent="r0_marker", position=(0, -0.5, 0), scale=(0.6, 0.01, 0.6),
           components=[mesh("cylinder", colour_material("marker", [0.2, 0.55, 1.0], 0.6))])
-    s.add("crown", "Crown", parent=rroot, position=(0, 1.25, 0), scale=(0.18, 0.18, 0.18),
+    # On the runners' layer, so the runners' soft shadows leave it bright.
+    s.add("crown", "Crown", parent=rroot, position=(0, 1.25, 0), scale=(0.18, 0.18, 0.18), layer=gen_runner.LAYER_LIMBS,
           components=[mesh("sphere", colour_material("crown", [1.0, 0.85, 0.1]))])
     # Beside the finale runner, not between it and the camera.
     s.add("trophy", "Trophy", position=(-1.9, 0.6, FINISH_AHEAD + 1.6), scale=(0.35, 1.2, 0.35), active=False,
@@ -572,11 +593,20 @@ def build_race():
                                           "volume": 0.6, "playOnAwake": True}])
     s.add("sfx", "Sfx", components=[{"type": "AudioSource", "volume": 0.9}])
 
-    # Camera: frames the runners during the race and the finale after it.
-    s.add("camera", "Camera", tag="MainCamera", position=(0, 7.5, -7.0), rotation=(38, 0, 0), components=[
+    # Camera: frames the runners during the race and the finale runner alone after it (followed
+    # wherever the finale car throws it). The computer runners are framed through proxies held
+    # within a box around the player's runner, so however far they spread the framing centre stays
+    # close enough to the player to keep it in the picture.
+    framed = [players[0]]
+    for k in range(1, 4):
+        s.add("frame_proxy%d" % k, "FramingProxy%d" % k, components=[
+            {"type": "FramingProxy", "target": players[k], "anchor": players[0], "boxMin": FRAMING_BOX[0],
+             "boxMax": FRAMING_BOX[1]}])
+        framed.append("#frame_proxy%d" % k)
+    s.add("camera", "Camera", tag="MainCamera", position=CAMERA_OFFSET, rotation=(38, 0, 0), components=[
         {"type": "Camera", "fieldOfView": 50, "clearColor": ENVIRONMENTS[0]["sky"] + [1], "depthTextureMode": 1},
-        {"type": "MultiplayerTargetCamera", "targets": players, "targetsCamera": ["#" + last_hips, "#finish"],
-         "offset": [0, 7.5, -7.0], "ZoomOffset": [0, 3.2, -5.5], "Rot": [24, 0, 0], "smotthetime": 0.5},
+        {"type": "MultiplayerTargetCamera", "targets": framed, "targetsCamera": ["#" + last_hips],
+         "offset": CAMERA_OFFSET, "ZoomOffset": [0, 2.75, -6.6], "Rot": [24, 0, 0], "smotthetime": 0.35},
         {"type": "HideObject", "Trans_Mat_Level0": [colour_material("prop_faded", PROP_COLOUR, 0.3)],
          "Nrm_Mat_Level0": [colour_material("prop", PROP_COLOUR)], "Player": players[0]}])
 
@@ -636,6 +666,13 @@ def rewrite_refs(value, prefix):
 
 
 PROP_COLOUR = [0.95, 0.55, 0.15]
+# Where the camera's proxies of the computer runners may be, around the player's runner (world
+# axes): the framing centre then stays within half of it, which the view at the camera's offset
+# holds with the player clear of the HUD and the screen edges.
+FRAMING_BOX = ([-2.4, -1.0, -5.0], [2.4, 1.5, 3.0])
+# From the framing centre; the centre shows a little below the middle of the picture, between the
+# bars at the top and the thumb on the joystick, with the road ahead above it.
+CAMERA_OFFSET = [0, 7.0, -7.6]
 # Limbs never meet cars (a car strikes the torso, which carries the impact response); they do meet get-up
 # zones, where the tagged lower legs raise a kneeling runner. Fences and cars pass through each other, and
 # cars do not push each other about.

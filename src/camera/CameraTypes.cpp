@@ -1,5 +1,6 @@
 #include "camera/CameraTypes.h"
 
+#include "camera/FramingProxy.h"
 #include "camera/HideObject.h"
 #include "camera/MultiplayerTargetCamera.h"
 #include "camera/PresentationTypes.h"
@@ -10,6 +11,7 @@ namespace game {
 void registerCameraTypes(eng::TypeRegistry& registry) {
     registry.add<MultiplayerTargetCamera>("MultiplayerTargetCamera");
     registry.add<HideObject>("HideObject");
+    registry.add<FramingProxy>("FramingProxy");
     registerPresentationTypes(registry);
 }
 

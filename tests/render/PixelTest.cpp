@@ -89,6 +89,34 @@ TEST(RenderPixels, ProjectorDarkensTheSceneDepthInsideItsBox) {
     EXPECT_TRUE(colorIs(img, cx, cy, 1, 1, 1));
 }
 
+// A runner's soft shadow darkens the ground around it and other objects, never the objects of the
+// layers its material ignores, whatever stands in front of what.
+TEST(RenderPixels, ProjectorLeavesTheLayersItIgnores) {
+    test::RenderedScene s("render_scene_projector_layers.json");
+    auto& box = s.engine->find("Projector")->transform();
+    eng::Material& shadow = s.engine->find("Projector")->getComponent<eng::MeshRenderer>()->sharedMaterial();
+    ASSERT_EQ(shadow.ignoreLayers, 1u << 8);
+    shadow.setMatrix("_WorldToProjector",
+                     eng::math::ortho(-0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f) * box.worldToLocalMatrix());
+    auto img = s.frame();
+    auto [rx, ry] = pixelOf(*s.engine, img, {-0.4f, 0.4f, 0});
+    auto [gx, gy] = pixelOf(*s.engine, img, {0.4f, 0.4f, 0});
+    auto [wx, wy] = pixelOf(*s.engine, img, {0, 0, 0.45f});
+    EXPECT_TRUE(colorIs(img, rx, ry, 1, 0, 0)) << "the ignored layer keeps its colour";
+    EXPECT_LT(img.at(gx, gy).g, 0.5f) << "another layer is darkened";
+    EXPECT_LT(luminance(img.at(wx, wy)), 0.5f) << "the ground is darkened";
+    // The same scene without the ignored layer: the red box darkens too.
+    shadow.ignoreLayers = 0;
+    img = s.frame();
+    EXPECT_LT(img.at(rx, ry).r, 0.5f);
+    // A projector on the ground layer only: the ground is left, both boxes darken.
+    shadow.ignoreLayers = 1u << 0;
+    img = s.frame();
+    EXPECT_TRUE(colorIs(img, wx, wy, 1, 1, 1));
+    EXPECT_LT(img.at(rx, ry).r, 0.5f);
+    EXPECT_LT(img.at(gx, gy).g, 0.5f);
+}
+
 TEST(RenderPixels, UiFillAndText) {
     test::RenderedScene s("render_scene_ui.json", 144, 256);
     auto img = s.frame();

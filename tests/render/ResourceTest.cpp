@@ -87,6 +87,9 @@ TEST(RenderResources, MaterialPropertiesAndErrors) {
     EXPECT_EQ(glass->getMatrix("_WorldToProjector")[2][2], -1.0f);
     EXPECT_FALSE(glass->hasProperty("_Missing"));
     EXPECT_THROW(e->assets().load<eng::Material>("render_mat_bad.json"), std::runtime_error);
+    EXPECT_EQ(e->assets().load<eng::Material>("render_mat_projector_ignore.json")->ignoreLayers, 1u << 8);
+    EXPECT_EQ(glass->ignoreLayers, 0u);
+    EXPECT_THROW(e->assets().load<eng::Material>("render_mat_bad_layers.json"), std::runtime_error);
     EXPECT_THROW(e->assets().load<eng::Material>("render_mat_none.json"), std::runtime_error);
     EXPECT_EQ(e->assets().load<eng::Mesh>("capsule")->name, "capsule");
     EXPECT_THROW(e->assets().load<eng::Mesh>("render_none.json"), std::runtime_error);

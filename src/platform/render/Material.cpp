@@ -71,6 +71,14 @@ std::shared_ptr<Material> Material::load(const std::string& contentPath, Engine&
             if (!value.is_boolean())
                 throw std::runtime_error("material '" + contentPath + "': transparent must be true or false");
             m->transparent = value.get<bool>();
+        } else if (key == "ignoreLayers") {
+            if (!value.is_array())
+                throw std::runtime_error("material '" + contentPath + "': ignoreLayers must be a list of layers");
+            for (const auto& layer : value) {
+                if (!layer.is_number_integer() || layer.get<int>() < 0 || layer.get<int>() > 31)
+                    throw std::runtime_error("material '" + contentPath + "': ignoreLayers holds layers 0 to 31");
+                m->ignoreLayers |= 1u << layer.get<int>();
+            }
         } else if (key == "properties") {
             if (!value.is_object())
                 throw std::runtime_error("material '" + contentPath + "': properties must be an object");

@@ -7,7 +7,11 @@
 // a number a float and a string a texture path.
 // Shaders: "Lit" (the directional light, shadows), "Unlit" (colour and texture only) and
 // "Projector" (a box that projects a soft blob onto the scene through "_WorldToProjector";
-// it needs the camera's depth texture).
+// it needs the camera's depth texture). A projector's "ignoreLayers" (a list of layer numbers)
+// keeps its blob off whatever opaque objects of those layers show, as a shadow under a
+// character must not darken the character:
+//   {"shader": "Projector", "transparent": true, "ignoreLayers": [8, 9], "properties": {...}}
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,6 +36,8 @@ public:
     std::string shader = "Lit";
     /// Drawn after the opaque objects, back to front, blended by alpha.
     bool transparent = false;
+    /// Projector only: bit n set keeps the projection off the opaque objects of layer n.
+    uint32_t ignoreLayers = 0;
 
     bool hasProperty(std::string_view property) const;
 

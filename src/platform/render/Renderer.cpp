@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <typeinfo>
 #include <unordered_map>
@@ -69,6 +70,7 @@ struct DrawItem {
     bool receiveShadows;
     const Mat4* model;
     float distance;
+    uint8_t stencil;  // the stencil bit of its object's layer when a projector ignores that layer
 };
 
 SpriteBatch::Vertex vertex(Vec3 p, Vec2 uv, const Color& c) { return {p, uv, toVec4(c), Vec4(0)}; }
@@ -381,6 +383,16 @@ struct Renderer::Frame {
     float shadowStrength = 0;
     bool shadows = false;
     double now = 0;
+    // Layers that some projector ignores, each with a stencil bit of its own (the first eight;
+    // an opaque object of such a layer marks its pixels with it, and the projector skips them).
+    std::array<uint8_t, 32> layerStencil{};
+    bool marksLayers = false;
+    uint8_t stencilOf(uint32_t layers) const {
+        uint8_t bits = 0;
+        for (int l = 0; l < 32; ++l)
+            if (layers & (1u << l)) bits |= layerStencil[static_cast<size_t>(l)];
+        return bits;
+    }
 };
 
 // One camera's matrices and what it sees.
@@ -505,7 +517,7 @@ void Renderer::onRender(Engine& e) {
         View view = cameraView(*cam, frame);
         shadowPass(frame, view);
         opaquePass(frame, view);
-        projectorPass(view);
+        projectorPass(frame, view);
         blendedPass(frame, view);
         effectsPass(frame, view);
     }
@@ -540,6 +552,14 @@ Renderer::Frame Renderer::collect(Engine& e) {
     }
     f.lightDir = glm::normalize(f.lightDir);
     f.now = e.time().time();
+    uint32_t ignored = 0;
+    for (const MeshRenderer* r : f.meshes)
+        for (const auto& m : r->drawnMaterials())
+            if (const Material* mat = m.tryGet(); mat && mat->shader == "Projector") ignored |= mat->ignoreLayers;
+    int bit = 0;
+    for (int l = 0; l < 32 && bit < 8; ++l)
+        if (ignored & (1u << l)) f.layerStencil[static_cast<size_t>(l)] = static_cast<uint8_t>(1u << bit++);
+    f.marksLayers = bit > 0;
     return f;
 }
 
@@ -588,6 +608,8 @@ Renderer::View Renderer::cameraView(const Camera& cam, const Frame& frame) {
         }
         ++stats_.meshesDrawn;
         const auto& mats = r->drawnMaterials();
+        const int layer = r->gameObject().layer();
+        const uint8_t stencil = layer >= 0 && layer < 32 ? frame.layerStencil[static_cast<size_t>(layer)] : 0;
         for (size_t m = 0; m < mats.size(); ++m) {
             const Material* mat = mats[m].tryGet();
             if (!mat) continue;
@@ -597,7 +619,8 @@ Renderer::View Renderer::cameraView(const Camera& cam, const Frame& frame) {
                           std::min(static_cast<int>(m), meshRef->subMeshCount() - 1),
                           r->receiveShadows,
                           &model,
-                          glm::dot(centre - v.position, forward)};
+                          glm::dot(centre - v.position, forward),
+                          stencil};
             if (mat->shader == "Projector") v.projectors.push_back(item);
             else if (mat->transparent) v.blended.push_back(item);
             else v.opaque.push_back(item);
@@ -625,7 +648,7 @@ void Renderer::shadowPass(const Frame& frame, const View& view) {
         if (!solid) continue;
         Vec3 centre = Vec3(frame.models[i] * Vec4(meshRef->bounds().center, 1));
         if (!lightFrustum.sees(centre, boundingRadius(*meshRef, r->transform()))) continue;
-        casters.push_back({nullptr, meshRef.get(), &meshRef, 0, false, &frame.models[i], 0});
+        casters.push_back({nullptr, meshRef.get(), &meshRef, 0, false, &frame.models[i], 0, 0});
     }
     std::sort(casters.begin(), casters.end(), [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
 
@@ -676,39 +699,49 @@ void Renderer::opaquePass(const Frame& frame, View& view) {
     const Color& clear = view.camera->clearColor;
     glClearColor(clear.r, clear.g, clear.b, 1);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
+    // The nearest surface leaves its layer's stencil bit (0 for layers no projector ignores).
+    if (frame.marksLayers) {
+        glEnable(GL_STENCIL_TEST);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    }
     useLit(frame, view);
-    // Batched by material, mesh and part, each batch one instanced draw.
+    // Batched by material, mesh, part and layer mark, each batch one instanced draw.
     auto& items = view.opaque;
     auto sameBatch = [](const DrawItem& a, const DrawItem& b) {
         return a.material == b.material && a.mesh == b.mesh && a.subMesh == b.subMesh &&
-               a.receiveShadows == b.receiveShadows;
+               a.receiveShadows == b.receiveShadows && a.stencil == b.stencil;
     };
     std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.material != b.material) return a.material < b.material;
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
-        return a.receiveShadows < b.receiveShadows;
+        if (a.receiveShadows != b.receiveShadows) return a.receiveShadows < b.receiveShadows;
+        return a.stencil < b.stencil;
     });
     g.upload(items);
     for (size_t b = 0; b < items.size();) {
         size_t end = b;
         while (end < items.size() && sameBatch(items[end], items[b])) ++end;
         g.bindMaterial(items[b]);
+        if (frame.marksLayers) glStencilFunc(GL_ALWAYS, items[b].stencil, 0xFF);
         g.drawRun(items, b, end, static_cast<GLsizei>(b), stats_.drawCalls);
         b = end;
     }
+    glDisable(GL_STENCIL_TEST);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void Renderer::projectorPass(const View& view) {
+void Renderer::projectorPass(const Frame& frame, const View& view) {
     if ((view.camera->depthTextureMode & Camera::Depth) == 0) return;
     Gpu& g = *gpu_;
     // The scene depth for shaders that read it.
@@ -736,8 +769,18 @@ void Renderer::projectorPass(const View& view) {
         const Material& m = *items[i].material;
         g.projector.set("uWorldToProjector", m.getMatrix("_WorldToProjector"));
         g.projector.set("uColor", toVec4(m.hasProperty("_Color") ? m.getColor("_Color") : Color{0, 0, 0, 0.5f}));
+        // Off the pixels whose nearest opaque surface belongs to a layer this projector ignores.
+        if (const uint8_t skip = frame.stencilOf(m.ignoreLayers)) {
+            glEnable(GL_STENCIL_TEST);
+            glStencilMask(0);
+            glStencilFunc(GL_EQUAL, 0, skip);
+        } else {
+            glDisable(GL_STENCIL_TEST);
+        }
         g.drawRun(items, i, i + 1, static_cast<GLsizei>(i), stats_.drawCalls);
     }
+    glDisable(GL_STENCIL_TEST);
+    glStencilMask(0xFF);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, 0);
 }

@@ -4,7 +4,8 @@
 // asks for it, projectors, then blended meshes back to front, trails, particles and 3D text) and
 // then the UI canvas, into its own framebuffer; windowed runs show that framebuffer in the window.
 // With no-render it draws nothing and touches no GL at all; drawing on request, it draws only the
-// frames asked for and the others cost no GL work.
+// frames asked for and the others cost no GL work. A projector stays off the layers its
+// material ignores: the opaque pass marks those layers' pixels in the stencil buffer.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -92,7 +93,7 @@ private:
     View cameraView(const Camera& camera, const Frame& frame);
     void shadowPass(const Frame& frame, const View& view);
     void opaquePass(const Frame& frame, View& view);
-    void projectorPass(const View& view);
+    void projectorPass(const Frame& frame, const View& view);
     void blendedPass(const Frame& frame, View& view);
     void effectsPass(const Frame& frame, const View& view);
     void uiPass(Engine& engine);
