@@ -65,14 +65,16 @@ ROUNDS = [
 ]
 
 # AI runner k (1..3): start x per round, and the lane points it picks from, relative to its
-# container (which follows the runner along z). Points level with the container are reached and
-# end in a pause; a point behind the container is never reached and sets a steady slower pace.
+# container (which follows the runner along z). The AI runners take no root motion: their points
+# alone move them, so their pace is the same at every frame rate. A point level with the container
+# is reached (the runner steps sideways onto it) and ends in a pause; a point ahead of it by g is
+# never reached and carries the runner on at 2 g units per second for the rest of the race.
 AI_START_X = [[-1.5, 1.2, 2.2], [-1.8, 0.9, 2.0], [-1.2, 1.5, 2.4], [-2.0, 1.0, 1.8]]
 AI_POINTS = [
     # child 0 and 4.. are extra points; child k is runner k's start (set per round)
-    [(-0.8, 0.0), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (-1.0, -0.06), (0.8, -0.14)],
-    [(0.6, 0.0), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (1.2, -0.09), (-0.4, -0.16)],
-    [(1.6, 0.0), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (1.9, -0.12), (0.9, -0.18)],
+    [(-0.8, 0.0), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (-1.0, 0.45), (0.8, 0.4)],
+    [(0.6, 0.0), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (1.2, 0.42), (-0.4, 0.38)],
+    [(1.6, 0.0), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (1.9, 0.4), (0.9, 0.36)],
 ]
 AI_MARKER_X = 0.361  # where the AI runner's container is re-centred along x every frame
 
@@ -539,7 +541,8 @@ def build_race():
         rroot, hips = runner(s, "r%d_" % k, "Runner%d" % k, (0, 0, 0), [
             {"type": "AIPlayer", "enabled": False, "PlayerColor": RUNNER_COLOURS[k], "_rag": "#r%d_runner" % k,
              "AInumber": k},
-            {"type": "RotationFix"}, course_bounds("r%d_" % k)], RUNNER_COLOURS[k], {"isPlayer": False})
+            {"type": "RotationFix"}, course_bounds("r%d_" % k)], RUNNER_COLOURS[k], {"isPlayer": False},
+            root_motion=False)
         players.append("#" + hips)
         roots.append(rroot)
 

@@ -1,5 +1,6 @@
 // The course on the real race scene with real physics: a runner cannot win by stepping off it
-// sideways, and computer runners that arrive stand at the finish.
+// sideways, computer runners that arrive stand at the finish, and their pace does not depend on
+// the frame time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,7 +42,8 @@ struct Course {
     /// Inner faces of the active environment's side fences: the thin, long boxes named "Fence".
     float fenceInnerX() {
         float inner = 1e9f;
-        for (const eng::Transform* c : gm().Levels.at(static_cast<size_t>(gm().environmentNumber()))->transform().children()) {
+        for (const eng::Transform* c :
+             gm().Levels.at(static_cast<size_t>(gm().environmentNumber()))->transform().children()) {
             const eng::Vec3 s = c->lossyScale();
             if (c->gameObject().name() == "Fence" && s.z > s.x)
                 inner = std::min(inner, std::abs(c->position().x) - s.x / 2);
@@ -124,6 +126,32 @@ TEST(Course, ComputerRunnersThatArriveStandAtTheFinishAndTheOthersAtTheEndOfTheC
         }
     }
     EXPECT_GE(unrecorded, 1) << "no seed had a runner the race controller does not stop";
+}
+
+TEST(Course, ComputerRunnersKeepTheirPaceAtEveryFrameRate) {
+    // The same seed without traffic at three frame times: each computer runner is at the same
+    // place after the same game time.
+    constexpr double kAt = 12.0;
+    auto placesAt = [&](double dt) {
+        Course race(3);
+        race.noTraffic(dt);
+        while (race.engine->time().time() < kAt - 1e-9) race.engine->frame(dt);
+        std::vector<eng::Vec3> out;
+        for (int k = 1; k <= 3; ++k) out.push_back(race.tracked(k).position());
+        return out;
+    };
+    const auto reference = placesAt(1.0 / 60.0);
+    for (const double dt : {1.0 / 120.0, 1.0 / 30.0, 1.0 / 20.0}) {
+        const auto places = placesAt(dt);
+        for (size_t k = 0; k < 3; ++k) {
+            EXPECT_NEAR(places[k].z, reference[k].z, 0.1f) << "dt " << dt << " runner " << k + 1;
+            EXPECT_NEAR(places[k].x, reference[k].x, 0.1f) << "dt " << dt << " runner " << k + 1;
+        }
+    }
+    // They did run: some runner is well on its way.
+    float best = 0;
+    for (const auto& p : reference) best = std::max(best, p.z);
+    EXPECT_GT(best, 5.0f);
 }
 
 }  // namespace
