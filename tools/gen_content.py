@@ -28,9 +28,11 @@ ROAD_Z = (2.0, 7.9)          # near edge of road 0 and road 1
 LANE_HALF_LENGTH = 22.0      # lanes run from -22 to +22 along x, so cars enter off screen
 LANE_POINTS = 4              # points per lane, evenly spaced
 COURSE_HALF_WIDTH = 3.6      # fences stand at x = +-this
+RUNNER_ROOM = COURSE_HALF_WIDTH - 0.3  # runners' tracked hips stay within x = +-this, clear of the fences
 FENCE_HEIGHT = 3.0
 SCENERY_Z = [-3.5, -0.5, 14.5, 17.5, 20.5, 23.5]
 FINISH_AHEAD = 14.5
+COURSE_Z = (-3.4, FINISH_AHEAD + 1.0)  # runners stay between the backstop and a little past the finish
 IGNORE_RAYS = 2              # layer that default ray queries skip
 
 # Per-environment look: ground, road, kerb, sky, scenery and obstacle colours, scenery kind.
@@ -63,14 +65,16 @@ ROUNDS = [
 ]
 
 # AI runner k (1..3): start x per round, and the lane points it picks from, relative to its
-# container (which follows the runner along z). Points level with the container are reached and
-# end in a pause; a point behind the container is never reached and sets a steady slower pace.
+# container (which follows the runner along z). The AI runners take no root motion: their points
+# alone move them, so their pace is the same at every frame rate. A point level with the container
+# is reached (the runner steps sideways onto it) and ends in a pause; a point ahead of it by g is
+# never reached and carries the runner on at 2 g units per second for the rest of the race.
 AI_START_X = [[-1.5, 1.2, 2.2], [-1.8, 0.9, 2.0], [-1.2, 1.5, 2.4], [-2.0, 1.0, 1.8]]
 AI_POINTS = [
     # child 0 and 4.. are extra points; child k is runner k's start (set per round)
-    [(-0.8, 0.0), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (-1.0, -0.06), (0.8, -0.14)],
-    [(0.6, 0.0), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (1.2, -0.09), (-0.4, -0.16)],
-    [(1.6, 0.0), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (1.9, -0.12), (0.9, -0.18)],
+    [(-0.8, 0.0), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (-1.0, 0.45), (0.8, 0.4)],
+    [(0.6, 0.0), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (1.2, 0.42), (-0.4, 0.38)],
+    [(1.6, 0.0), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (1.9, 0.4), (0.9, 0.36)],
 ]
 AI_MARKER_X = 0.361  # where the AI runner's container is re-centred along x every frame
 
@@ -336,6 +340,14 @@ def runner(s, prefix, name, position, root_components, colour, helper_fields, ac
     return prefix + "runner", prefix + "hips"
 
 
+def course_bounds(prefix):
+    """Keeps a runner on the course: sideways steps stop short of the fences, so progress, measured
+    straight from the start, comes from running along the course; and a runner that is not stopped
+    at the finish (the race controller stops only some) stands at the end of the course."""
+    return {"type": "CourseBounds", "_rag": "#%srunner" % prefix, "tracked": "#%ships" % prefix,
+            "minX": -RUNNER_ROOM, "maxX": RUNNER_ROOM, "minZ": COURSE_Z[0], "maxZ": COURSE_Z[1]}
+
+
 # ---------------------------------------------------------------------------------------------
 # User interface (portrait canvas 720 x 1280, y down).
 
@@ -531,15 +543,18 @@ def build_race():
         {"type": "Player", "enabled": False, "Playername": "You", "PlayerColor": RUNNER_COLOURS[0],
          "_rag": "#r0_runner", "obs": ["#crown", "#trophy"], "_Joy": joy, "speed": PLAYER_SPEED,
          "Projection": "#r0_marker"},
-        {"type": "RotationFix"}], RUNNER_COLOURS[0], {"isPlayer": True})
+        {"type": "RotationFix"}, course_bounds("r0_")], RUNNER_COLOURS[0], {"isPlayer": True})
     players.append("#" + hips)
     roots.append(rroot)
     s.add("r0_marker", "Projection", active=False, components=[
         {"type": "Projection", "target": "#" + hips}])
     s.add("r0_marker_disc", "Disc", parent="r0_marker", position=(0, -0.5, 0), scale=(0.6, 0.01, 0.6),
           components=[mesh("cylinder", colour_material("marker", [0.2, 0.55, 1.0], 0.6))])
-    # On the runners' layer, so the runners' soft shadows leave it bright.
-    s.add("crown", "Crown", parent=rroot, position=(0, 1.25, 0), scale=(0.18, 0.18, 0.18), layer=gen_runner.LAYER_LIMBS,
+    # On the head, 1.25 above the ground while standing: it goes where the runner goes when a car
+    # throws it, instead of staying in the air where the runner was struck. On the runners' layer, so
+    # the runners' soft shadows leave it bright.
+    s.add("crown", "Crown", parent="r0_head", position=(0, 0.4, 0), scale=(0.18, 0.18, 0.18),
+          layer=gen_runner.LAYER_LIMBS,
           components=[mesh("sphere", colour_material("crown", [1.0, 0.85, 0.1]))])
     # Beside the finale runner, not between it and the camera.
     s.add("trophy", "Trophy", position=(-1.9, 0.6, FINISH_AHEAD + 1.6), scale=(0.35, 1.2, 0.35), active=False,
@@ -548,7 +563,8 @@ def build_race():
         rroot, hips = runner(s, "r%d_" % k, "Runner%d" % k, (0, 0, 0), [
             {"type": "AIPlayer", "enabled": False, "PlayerColor": RUNNER_COLOURS[k], "_rag": "#r%d_runner" % k,
              "AInumber": k},
-            {"type": "RotationFix"}], RUNNER_COLOURS[k], {"isPlayer": False})
+            {"type": "RotationFix"}, course_bounds("r%d_" % k)], RUNNER_COLOURS[k], {"isPlayer": False},
+            root_motion=False)
         players.append("#" + hips)
         roots.append(rroot)
 

@@ -80,4 +80,9 @@ void AIPlayer::onFrameTick() {
     _pos->setPosition(eng::Vec3(0.361f, 0.0f, transform().position().z));
 }
 
+void AIPlayer::onDisable() {
+    // As the player's runner does: at scene teardown the animator may already be gone.
+    if (auto* anim = _anim.tryGet()) anim->SetBool("Running", false);
+}
+
 }  // namespace game

@@ -65,6 +65,8 @@ public:
     void onEnable() override;
     void onStart() override;
     void onFrameTick() override;
+    /// Stops the run animation, whose root motion would otherwise carry a finished runner on.
+    void onDisable() override;
 
     static void reflect(eng::TypeBuilder<AIPlayer>& t);
 

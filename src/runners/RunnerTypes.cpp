@@ -2,6 +2,7 @@
 
 #include "platform/reflect/TypeRegistry.h"
 #include "runners/AIPlayer.h"
+#include "runners/CourseBounds.h"
 #include "runners/Player.h"
 
 namespace game {
@@ -9,6 +10,7 @@ namespace game {
 void registerRunnerTypes(eng::TypeRegistry& registry) {
     registry.add<Player>("Player");
     registry.add<AIPlayer>("AIPlayer");
+    registry.add<CourseBounds>("CourseBounds");
 }
 
 }  // namespace game

@@ -1,7 +1,8 @@
 // Recording, replaying and tracing whole races through the program, as a user runs them: a race
 // recorded from the menu (the autopilot's taps and stick) replays to the same rows, the same
 // state hash at every frame and the same stored progress; seeds change the hashes; a stick held
-// at one deflection moves the player's runner sideways at that fraction of its speed.
+// at one deflection moves the player's runner sideways at that fraction of its speed up to the
+// course's edge.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -69,20 +70,20 @@ Stored storedIn(const std::string& dir) {
     return {store.getInt("PlayerLevel", -1), store.getInt("Environnumber", -1), store.getInt("Roundnumber", -1)};
 }
 
-/// The designer speed of the race scene's Player component.
-double playerSpeed() {
+/// A designer field of a component of the race scene (the last one of that type); NaN without one.
+double designerValue(const std::string& type, const std::string& field) {
     const Json scene = Json::parse(readFile(test::contentDir() + "/scenes/race.json"));
-    double speed = -1;
+    double value = std::nan("");
     std::function<void(const Json&)> walk = [&](const Json& j) {
         if (j.is_object()) {
-            if (j.value("type", "") == "Player" && j.contains("speed")) speed = j["speed"].get<double>();
+            if (j.value("type", "") == type && j.contains(field)) value = j[field].get<double>();
             for (const auto& [k, v] : j.items()) walk(v);
         } else if (j.is_array()) {
             for (const auto& v : j) walk(v);
         }
     };
     walk(scene);
-    return speed;
+    return value;
 }
 
 class Replay : public ::testing::Test {
@@ -144,10 +145,13 @@ TEST_F(Replay, AStickHeldAtOneDeflectionStepsThePlayerSidewaysAtThatFractionOfIt
     std::ofstream(dir + "/stick.json") << R"({"scene": "2", "events": [{"frame": 0, "stick": [-0.5, 0.25]}]})";
     const Played run = race("--input " + dir + "/stick.json --races 1 --trace " + dir + "/t.jsonl --data-dir " + dir);
     ASSERT_EQ(run.code, 0) << run.out;
-    const double speed = playerSpeed();
+    const double speed = designerValue("Player", "speed");
     ASSERT_GT(speed, 0);
+    // Stepping left it comes to the course's left edge and goes no further.
+    const double edge = designerValue("CourseBounds", "minX");
+    ASSERT_LT(edge, 0);
     const auto trace = traceOf(dir + "/t.jsonl");
-    int stepped = 0;
+    int stepped = 0, atEdge = 0;
     for (size_t i = 1; i < trace.size(); ++i) {
         const Json &was = trace[i - 1], &now = trace[i];
         if (was.at("runners").empty() || now.at("runners").empty()) continue;
@@ -155,12 +159,19 @@ TEST_F(Replay, AStickHeldAtOneDeflectionStepsThePlayerSidewaysAtThatFractionOfIt
         if (p1.at("finished") || p0.at("finished")) break;
         const double dx = p1.at("pos")[0].get<double>() - p0.at("pos")[0].get<double>();
         if (!p0.at("ragdolled") && !p1.at("ragdolled")) {
-            // Standing: the runner steps h x speed x frame time along x every frame.
-            EXPECT_NEAR(dx, kH * speed * kDt, 2e-5) << "frame " << now.at("frame");
-            ++stepped;
+            const double x = p1.at("pos")[0].get<double>();
+            if (x <= edge + 1e-4) {
+                EXPECT_NEAR(x, edge, 1e-4) << "frame " << now.at("frame");
+                ++atEdge;
+            } else {
+                // Standing: the runner steps h x speed x frame time along x every frame.
+                EXPECT_NEAR(dx, kH * speed * kDt, 2e-5) << "frame " << now.at("frame");
+                ++stepped;
+            }
         }
     }
     EXPECT_GT(stepped, 100) << "the runner stood for too few frames to tell";
+    EXPECT_GT(atEdge, 100) << "the runner never stood long at the edge";
     EXPECT_EQ(trace.front().at("runners")[0].at("name"), "You");
     // A script that ends before the race leaves the stick released: the run ends with the race.
     EXPECT_NE(run.out.find("race 1  level 0"), std::string::npos) << run.out;

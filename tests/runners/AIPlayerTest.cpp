@@ -1,5 +1,5 @@
 // The computer-controlled runner through the engine: names by number, placement, the approach,
-// arrival at 0.02, the pause by level, and the ragdolled state.
+// arrival at 0.02, the pause by level, the ragdolled state, and the run stopped on disabling.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -121,6 +121,25 @@ TEST_F(AIRunner, RagdolledItNeitherMovesNorSwitchesTheRunButItsPointsFollowIt) {
     EXPECT_EQ(root().position(), eng::Vec3(2, 0, 3));
     EXPECT_TRUE(anim->GetBool("Running"));
     EXPECT_EQ(points->position(), eng::Vec3(0.361f, 0, 3));
+}
+
+TEST_F(AIRunner, DisablingStopsTheRunAnimationAtOnceAndIsHarmlessBeforeTheFirstFrame) {
+    load();
+    allPointsAt(-1.0f);
+    ai->setEnabled(true);
+    engine->frame(kDt);
+    auto* anim = ai->gameObject().getComponent<eng::Animator>();
+    ASSERT_TRUE(anim->GetBool("Running"));
+    ai->setEnabled(false);
+    EXPECT_FALSE(anim->GetBool("Running"));
+
+    // Enabled and disabled again before its first frame: it has no animator yet and stops nothing.
+    load();
+    allPointsAt(-1.0f);
+    ai->setEnabled(true);
+    ai->setEnabled(false);
+    engine->frame(kDt);
+    EXPECT_FALSE(ai->gameObject().getComponent<eng::Animator>()->GetBool("Running"));
 }
 
 }  // namespace

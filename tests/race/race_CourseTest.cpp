@@ -1,0 +1,157 @@
+// The course on the real race scene with real physics: a runner cannot win by stepping off it
+// sideways, computer runners that arrive stand at the finish, and their pace does not depend on
+// the frame time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/anim/Animator.h"
+#include "platform/core/Engine.h"
+#include "platform/scene/SceneManager.h"
+#include "platform/ui/Joystick.h"
+#include "platform/ui/UiRect.h"
+#include "platform/ui/UiSystem.h"
+#include "race/GameManager.h"
+#include "race/RaceTestSupport.h"
+#include "ragdoll/RagdollHelper.h"
+#include "runners/AIPlayer.h"
+#include "traffic/TarfficeManager.h"
+
+namespace {
+
+struct Course {
+    std::unique_ptr<eng::Engine> engine;
+    explicit Course(uint32_t seed) : engine(test::makeGameEngine(test::contentDir(), seed)) {
+        engine->scenes().loadBuildList();
+        EXPECT_TRUE(engine->scenes().loadNow("2"));
+    }
+    game::GameManager& gm() { return *game::GameManager::_instance; }
+    eng::Transform& tracked(int k) { return *gm()._players.at(static_cast<size_t>(k)); }
+    eng::GameObject& root(int k) { return tracked(k).parent()->gameObject(); }
+    game::AIPlayer& ai(int k) { return *root(k).getComponent<game::AIPlayer>(); }
+    eng::Animator& animator(int k) { return *root(k).getComponent<eng::Animator>(); }
+    /// Runs the set-up frame and stops the spawner (its repeats and its cars).
+    void noTraffic(double dt) {
+        engine->frame(dt);
+        game::TarfficeManager::_instace->DestroyAll();
+    }
+    /// Inner faces of the active environment's side fences: the thin, long boxes named "Fence".
+    float fenceInnerX() {
+        float inner = 1e9f;
+        for (const eng::Transform* c :
+             gm().Levels.at(static_cast<size_t>(gm().environmentNumber()))->transform().children()) {
+            const eng::Vec3 s = c->lossyScale();
+            if (c->gameObject().name() == "Fence" && s.z > s.x)
+                inner = std::min(inner, std::abs(c->position().x) - s.x / 2);
+        }
+        return inner;
+    }
+};
+
+TEST(Course, HoldingTheStickToOneSideKeepsEveryRunnerInsideTheFencesAndIsNoFasterThanRunningStraight) {
+    for (const float h : {1.0f, -1.0f}) {
+        Course race(1);
+        constexpr double kDt = 1.0 / 60.0;
+        race.engine->frame(kDt);
+        const float inner = race.fenceInnerX();
+        ASSERT_GT(inner, 1.0f);
+        ASSERT_LT(inner, 10.0f);
+        auto& ui = race.engine->subsystem<eng::UiSystem>();
+        auto* ring = race.gm()._JoyStick->getComponent<eng::Joystick>()->background.tryGet();
+        test::Stick stick(*race.engine, ui.screenCenter(ring->gameObject()), 130);
+        // The hips are 0.2 wide: a standing runner keeps clear of the fence, a thrown one may touch it.
+        float standing = 0, lying = 0;
+        const double start = race.engine->time().time();
+        while (!race.gm().isGameOver && race.engine->time().time() - start < 60) {
+            stick.set(h);
+            race.engine->frame(kDt);
+            for (int k = 0; k < 4; ++k) {
+                const float x = std::abs(race.tracked(k).position().x);
+                const bool thrown = race.root(k).getComponent<game::RagdollHelper>()->ragdolled();
+                (thrown ? lying : standing) = std::max(thrown ? lying : standing, x);
+            }
+        }
+        ASSERT_TRUE(race.gm().isGameOver) << h;
+        const double took = race.engine->time().time() - start;
+        EXPECT_LE(standing, inner - 0.15f) << h;
+        EXPECT_LE(lying, inner - 0.1f) << h;
+        EXPECT_GT(standing, inner - 0.5f) << h << ": the runner never reached the side";
+        // Its progress is its straight distance from the start: within the fences the finish is at
+        // least sqrt(14.5^2 - inner^2) ahead along the course, at the run speed of the run state.
+        float run = 0;
+        for (const auto& state : race.animator(0).controller->states()) run = std::max(run, state.rootMotion.z);
+        ASSERT_GT(run, 0.0f);
+        EXPECT_GE(took, std::sqrt(14.5 * 14.5 - inner * inner) / run) << h;
+    }
+}
+
+TEST(Course, ComputerRunnersThatArriveStandAtTheFinishAndTheOthersAtTheEndOfTheCourse) {
+    // The race controller stops runner 3 only while bar 2 is not full; seed 4 has runner 2 arrive
+    // first, so runner 3 runs on to the end of the course.
+    int unrecorded = 0;
+    for (const uint32_t seed : {1u, 4u}) {
+        Course race(seed);
+        constexpr double kDt = 1.0 / 60.0;
+        race.noTraffic(kDt);  // and the player stays at the start
+        const float finish = race.gm().LastPoint.z;
+        std::vector<float> arrivedAt(4, -1), heldZ(4, 0);
+        for (int frame = 0; frame < 60 * 60; ++frame) {
+            race.engine->frame(kDt);
+            for (int k = 1; k <= 3; ++k)
+                if (race.ai(k).isCompleted && arrivedAt[static_cast<size_t>(k)] < 0) {
+                    arrivedAt[static_cast<size_t>(k)] = static_cast<float>(race.engine->time().time());
+                    heldZ[static_cast<size_t>(k)] = race.root(k).transform().position().z;
+                }
+        }
+        for (int k = 1; k <= 3; ++k) {
+            const size_t i = static_cast<size_t>(k);
+            const float z = race.tracked(k).position().z;
+            // Every computer runner ends up on the course within a unit past the finish line.
+            EXPECT_GE(z, finish) << seed << " runner " << k;
+            EXPECT_LE(z, finish + 1.05f) << seed << " runner " << k;
+            EXPECT_LT(race.ai(k).Distance, 16.0f) << seed << " runner " << k;
+            if (!race.ai(k).isCompleted) {
+                ++unrecorded;
+                continue;
+            }
+            // An arrived runner stops where it arrived: no run animation, no root motion.
+            EXPECT_FALSE(race.animator(k).GetBool("Running")) << seed << " runner " << k;
+            EXPECT_EQ(race.animator(k).currentStateName(), "Idle") << seed << " runner " << k;
+            EXPECT_NEAR(race.root(k).transform().position().z, heldZ[i], 0.1f) << seed << " runner " << k;
+            EXPECT_LT(arrivedAt[i], 50.0f) << seed << " runner " << k;
+        }
+    }
+    EXPECT_GE(unrecorded, 1) << "no seed had a runner the race controller does not stop";
+}
+
+TEST(Course, ComputerRunnersKeepTheirPaceAtEveryFrameRate) {
+    // The same seed without traffic at three frame times: each computer runner is at the same
+    // place after the same game time.
+    constexpr double kAt = 12.0;
+    auto placesAt = [&](double dt) {
+        Course race(3);
+        race.noTraffic(dt);
+        while (race.engine->time().time() < kAt - 1e-9) race.engine->frame(dt);
+        std::vector<eng::Vec3> out;
+        for (int k = 1; k <= 3; ++k) out.push_back(race.tracked(k).position());
+        return out;
+    };
+    const auto reference = placesAt(1.0 / 60.0);
+    for (const double dt : {1.0 / 120.0, 1.0 / 30.0, 1.0 / 20.0}) {
+        const auto places = placesAt(dt);
+        for (size_t k = 0; k < 3; ++k) {
+            EXPECT_NEAR(places[k].z, reference[k].z, 0.1f) << "dt " << dt << " runner " << k + 1;
+            EXPECT_NEAR(places[k].x, reference[k].x, 0.1f) << "dt " << dt << " runner " << k + 1;
+        }
+    }
+    // They did run: some runner is well on its way.
+    float best = 0;
+    for (const auto& p : reference) best = std::max(best, p.z);
+    EXPECT_GT(best, 5.0f);
+}
+
+}  // namespace
