@@ -27,9 +27,9 @@ struct Progress {
 class WholeRace : public ::testing::Test {
 protected:
     void SetUp() override {
-        options.seed = 21;
+        options.seed = 1;
         options.races = 1;
-        engine = test::makeGameEngine(test::contentDir(), 21, options);
+        engine = test::makeGameEngine(test::contentDir(), options.seed, options);
         engine->scenes().loadBuildList();
     }
     eng::SettingsStore& store() { return engine->subsystem<eng::SettingsStore>(); }
