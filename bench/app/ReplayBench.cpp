@@ -10,12 +10,9 @@
 //
 // RACE_CONTENT_DIR overrides the content folder.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -23,48 +20,18 @@
 #include "app/InputRecorder.h"
 #include "app/Options.h"
 #include "app/RaceSession.h"
-#include "app/Registration.h"
 #include "app/StateHash.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/SceneManager.h"
+#include "support/BenchGame.h"
 
 namespace {
 
 constexpr double kDt = 1.0 / 60.0;
 
-std::string contentDir() {
-    const char* env = std::getenv("RACE_CONTENT_DIR");
-    return env && *env ? env : RACE_DEFAULT_CONTENT_DIR;
-}
-
-/// An engine wired as `race --headless --no-render` wires it, on a folder of its own.
-struct Game {
-    std::string dir;
-    app::Options options;
-    std::unique_ptr<eng::Engine> engine;
-
-    Game() {
-        dir = (std::filesystem::temp_directory_path() / ("replay-bench-" + std::to_string(::getpid()))).string();
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        options.headless = true;
-        options.noRender = true;
-        options.dataDir = dir;
-        options.races = 1 << 30;
-        eng::EngineConfig cfg;
-        cfg.contentDir = contentDir();
-        cfg.dataDir = dir;
-        cfg.logToStderr = false;
-        engine = std::make_unique<eng::Engine>(cfg);
-        app::registerAllTypes(engine->types());
-        app::installSubsystems(*engine, options);
-        engine->scenes().loadBuildList();
-        if (!engine->scenes().loadNow("2")) std::abort();
-    }
-    ~Game() {
-        engine.reset();
-        std::filesystem::remove_all(dir);
-    }
+/// The game, on a folder of its own.
+struct Game : bench::BenchGame {
+    Game() : BenchGame("replay-bench") {}
 };
 
 enum Mode { kPlain, kTrace, kRecord };
@@ -73,7 +40,7 @@ void Frame(benchmark::State& state) {
     const auto mode = static_cast<Mode>(state.range(0));
     Game g;
     app::RaceSession session(*g.engine, g.options, nullptr);
-    std::FILE* file = std::fopen((g.dir + "/trace.jsonl").c_str(), "wb");
+    std::FILE* file = std::fopen((g.dataDir + "/trace.jsonl").c_str(), "wb");
     std::unique_ptr<app::FlightTrace> trace;
     std::unique_ptr<app::InputRecorder> recorder;
     if (mode == kTrace) trace = std::make_unique<app::FlightTrace>(*g.engine, file);
@@ -118,7 +85,7 @@ void TraceLine(benchmark::State& state) {
     Game g;
     app::RaceSession session(*g.engine, g.options, nullptr);
     for (int i = 0; i < 300; ++i) session.step(kDt);
-    std::FILE* file = std::fopen((g.dir + "/line.jsonl").c_str(), "wb");
+    std::FILE* file = std::fopen((g.dataDir + "/line.jsonl").c_str(), "wb");
     app::FlightTrace trace(*g.engine, file);
     for (auto _ : state) trace.write(300, 1);
     std::fclose(file);

@@ -14,27 +14,19 @@
 // RACE_CONTENT_DIR overrides the content folder.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/Options.h"
 #include "app/RaceSession.h"
-#include "app/Registration.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/SceneManager.h"
+#include "support/BenchGame.h"
 
 namespace {
 
 constexpr double kDt = 1.0 / 60.0;
-
-std::string contentDir() {
-    const char* env = std::getenv("RACE_CONTENT_DIR");
-    return env && *env ? env : RACE_DEFAULT_CONTENT_DIR;
-}
 
 double peakRssMB() {
     rusage u{};
@@ -42,33 +34,9 @@ double peakRssMB() {
     return static_cast<double>(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-/// An engine wired as `race --headless --no-render` wires it, on a store of its own.
-struct Game {
-    std::string dataDir;
-    app::Options options;
-    std::unique_ptr<eng::Engine> engine;
-
-    Game() {
-        dataDir = (std::filesystem::temp_directory_path() / ("race-bench-" + std::to_string(::getpid()))).string();
-        std::filesystem::remove_all(dataDir);
-        options.headless = true;
-        options.noRender = true;
-        options.dataDir = dataDir;
-        options.races = 1 << 30;
-        eng::EngineConfig cfg;
-        cfg.contentDir = contentDir();
-        cfg.dataDir = dataDir;
-        cfg.logToStderr = false;
-        engine = std::make_unique<eng::Engine>(cfg);
-        app::registerAllTypes(engine->types());
-        app::installSubsystems(*engine, options);
-        engine->scenes().loadBuildList();
-        if (!engine->scenes().loadNow("2")) std::abort();
-    }
-    ~Game() {
-        engine.reset();
-        std::filesystem::remove_all(dataDir);
-    }
+/// The game, on a store of its own.
+struct Game : bench::BenchGame {
+    Game() : BenchGame("race-bench") {}
 };
 
 void RaceFrame(benchmark::State& state) {

@@ -55,6 +55,7 @@
 #include "platform/scene/AssetStore.h"
 #include "ragdoll/RagdollHelper.h"
 #include "ragdoll/RagdollHelprSupport.h"
+#include "support/BenchGame.h"
 
 namespace {
 
@@ -63,10 +64,7 @@ constexpr float kSinkBound = 0.02f;     // units below the ground top; the thinn
 constexpr double kDt = 1.0 / 60.0;
 constexpr float kGroundSize = 200;  // the ground box is kGroundSize x 1 x kGroundSize, its top at y = 0
 
-std::string contentDir() {
-    const char* env = std::getenv("RACE_CONTENT_DIR");
-    return env && *env ? env : RACE_DEFAULT_CONTENT_DIR;
-}
+using bench::contentDir;
 
 // The largest Force of any Car in the content's templates and scenes.
 float strongestForce() {
