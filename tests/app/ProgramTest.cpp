@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +9,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
+#include "support/ProgramRun.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -20,13 +20,8 @@ struct Outcome {
 };
 
 Outcome race(const std::string& args, const std::string& env = "") {
-    std::string cmd = env + " " RACE_BINARY " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[512];
-    while (p && std::fgets(buf, sizeof buf, p)) out += buf;
-    int status = p ? pclose(p) : -1;
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    const test::CommandRun run = test::runCommand(env + " " RACE_BINARY " " + args + " 2>&1");
+    return {run.code, run.output};
 }
 
 }  // namespace

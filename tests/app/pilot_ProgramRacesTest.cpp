@@ -1,7 +1,6 @@
 // The program's main job as a user runs it: `race` without a display plays races with the
 // autopilot from the stored progress and prints one block (or one JSON object) per race.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +12,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
+#include "support/ProgramRun.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -23,14 +23,9 @@ struct Played {
 };
 
 Played race(const std::string& args) {
-    const std::string cmd =
-        RACE_BINARY " --headless --no-render --content-dir " + test::contentDir() + " " + args + " 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[512];
-    while (p && std::fgets(buf, sizeof buf, p)) out += buf;
-    const int status = p ? pclose(p) : -1;
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    const test::CommandRun run = test::runCommand(RACE_BINARY " --headless --no-render --content-dir " +
+                                                  test::contentDir() + " " + args + " 2>/dev/null");
+    return {run.code, run.output};
 }
 
 std::vector<std::string> lines(const std::string& s) {

@@ -1,7 +1,6 @@
 // The balance report as a user runs it: its table and its balance.json agree with each other and
 // with the same races played one by one from an empty store at the level; the chart is a PNG.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ProgramRun.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -25,13 +25,9 @@ struct Played {
 };
 
 Played race(const std::string& args) {
-    const std::string cmd = RACE_BINARY " --content-dir " + test::contentDir() + " " + args + " 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[512];
-    while (p && std::fgets(buf, sizeof buf, p)) out += buf;
-    const int status = p ? pclose(p) : -1;
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    const test::CommandRun run =
+        test::runCommand(RACE_BINARY " --content-dir " + test::contentDir() + " " + args + " 2>/dev/null");
+    return {run.code, run.output};
 }
 
 TEST(Balance, TheTableAgreesWithTheRacesItRan) {

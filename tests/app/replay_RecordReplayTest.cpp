@@ -4,7 +4,6 @@
 // at one deflection moves the player's runner sideways at that fraction of its speed up to the
 // course's edge.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -18,6 +17,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
+#include "support/ProgramRun.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -30,14 +30,9 @@ struct Played {
 };
 
 Played race(const std::string& args) {
-    const std::string cmd =
-        RACE_BINARY " --headless --no-render --content-dir " + test::contentDir() + " " + args + " 2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[512];
-    while (p && std::fgets(buf, sizeof buf, p)) out += buf;
-    const int status = p ? pclose(p) : -1;
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    const test::CommandRun run = test::runCommand(RACE_BINARY " --headless --no-render --content-dir " +
+                                                  test::contentDir() + " " + args + " 2>/dev/null");
+    return {run.code, run.output};
 }
 
 std::string readFile(const std::string& file) {

@@ -1,7 +1,6 @@
 // Input scripts as a user hands them to `race --input`: what a bad one is told, and that the
 // written form reads back to exactly the same events.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "app/InputScript.h"
+#include "support/ProgramRun.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -25,10 +25,9 @@ Outcome race(const std::string& args, const std::string& dir) {
     const std::string errFile = dir + "/stderr.txt";
     const std::string cmd = RACE_BINARY " --headless --no-render --content-dir " + test::contentDir() + " --data-dir " +
                             dir + "/data " + args + " >/dev/null 2>" + errFile;
-    FILE* p = popen(cmd.c_str(), "r");
-    const int status = p ? pclose(p) : -1;
+    const int code = test::runCommand(cmd).code;
     std::ifstream in(errFile);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, std::string(std::istreambuf_iterator<char>(in), {})};
+    return {code, std::string(std::istreambuf_iterator<char>(in), {})};
 }
 
 uint32_t bits(float f) {
