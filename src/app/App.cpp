@@ -71,11 +71,11 @@ bool App::start() {
 }
 
 void App::positionStore() {
-    // The cycle: four rounds per environment, five environments.
     auto& store = engine_->subsystem<eng::SettingsStore>();
+    const CyclePlace place = cyclePlace(options_.level);
     store.setInt("PlayerLevel", options_.level);
-    store.setInt("Environnumber", options_.level / 4 % 5);
-    store.setInt("Roundnumber", options_.level % 4);
+    store.setInt("Environnumber", place.environment);
+    store.setInt("Roundnumber", place.round);
 }
 
 int App::finishTools(int code) {

@@ -72,8 +72,8 @@ std::vector<BalanceReport::Level> BalanceReport::summarise(const std::vector<Rac
     for (const auto& [level, list] : byLevel) {
         Level l;
         l.level = level;
-        l.environment = level / 4 % 5;
-        l.round = level % 4;
+        l.environment = cyclePlace(level).environment;
+        l.round = cyclePlace(level).round;
         l.races = static_cast<int>(list.size());
         std::vector<double> seconds;
         int hits = 0;

@@ -40,6 +40,13 @@ struct Options {
 /// Exit codes of the program.
 enum ExitCode { kOk = 0, kBadArguments = 2, kContentError = 3, kRuntimeError = 4, kScreenshotMissing = 5 };
 
+/// Where a level lies in the game's cycle of five environments of four rounds each.
+struct CyclePlace {
+    int environment = 0;
+    int round = 0;
+};
+inline CyclePlace cyclePlace(int level) { return {level / 4 % 5, level % 4}; }
+
 /// The data folder: --data-dir, else $RACE_DATA_DIR, else $XDG_DATA_HOME/race, else ~/.local/share/race.
 std::string defaultDataDir();
 
