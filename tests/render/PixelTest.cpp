@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/render/Atmosphere.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
@@ -132,6 +133,60 @@ TEST(RenderPixels, UiFillAndText) {
             bool yellow = c.r > 0.8f && c.g > 0.8f && c.b < 0.3f;
             bool inLabel = py > 256 * 0.2f - 20 && py < 256 * 0.2f + 20;
             (inLabel ? inside : outside) += yellow;
+        }
+    EXPECT_GT(inside, 60);
+    EXPECT_EQ(outside, 0);
+}
+
+// A backdrop blends from its colour to its top colour with world height, and keeps the fog off;
+// the scene's fog, full from half a unit on, turns everything else its colour.
+TEST(RenderPixels, GradientBackdropStaysOutOfTheFogAndConesNarrowUpwards) {
+    test::RenderedScene s("render_scene_sky.json");
+    auto img = s.frame();
+    auto at = [&](eng::Vec3 world) {
+        auto [x, y] = pixelOf(*s.engine, img, world);
+        return img.at(x, y);
+    };
+    EXPECT_TRUE(test::near(at({1.5f, 4, 9.5f}), 0, 0, 1)) << "above the gradient: the top colour";
+    EXPECT_TRUE(test::near(at({1.5f, -4, 9.5f}), 1, 0, 0)) << "below it: the colour";
+    EXPECT_TRUE(test::near(at({1.5f, 0, 9.5f}), 0.5f, 0, 0.5f, 0.06f)) << "half way: between the two";
+    auto greenIn = [&](float worldY) {
+        auto [x, y] = pixelOf(*s.engine, img, {-1.5f, worldY, 7.25f});
+        (void)x;
+        int n = 0;
+        for (int px = 0; px < img.width; ++px) n += test::near(img.at(px, y), 0, 1, 0);
+        return n;
+    };
+    EXPECT_GT(greenIn(-4.1f), 2 * greenIn(-2.95f)) << "the fogged cone is wide at its base, narrow at its tip";
+    EXPECT_GT(greenIn(-2.95f), 0);
+}
+
+// An environment's atmosphere replaces the scene file's fog and ambient light while it is enabled.
+TEST(RenderPixels, AnEnabledAtmosphereSetsTheFog) {
+    test::RenderedScene s("render_scene_sky.json");
+    eng::GameObject& env = s.engine->createObject("Environment");
+    env.setActive(false);
+    auto& air = env.addComponent<eng::Atmosphere>();
+    air.fogColor = {0, 0, 1, 1};
+    air.fogStart = 0;
+    air.fogEnd = 0.5f;
+    env.setActive(true);
+    auto img = s.frame();
+    auto [x, y] = pixelOf(*s.engine, img, {-1.5f, -3.9f, 7.25f});
+    EXPECT_TRUE(colorIs(img, x, y, 0, 0, 1)) << "the cone in the atmosphere's fog";
+    EXPECT_EQ(s.renderer->fogColor, (eng::Color{0, 0, 1, 1}));
+}
+
+// Light labels get a dark outline: on a white picture, dark pixels ring the white glyphs and there
+// are none away from the label.
+TEST(RenderPixels, LightLabelsHaveADarkOutline) {
+    test::RenderedScene s("render_scene_ui_outline.json", 144, 256);
+    auto img = s.frame();
+    int inside = 0, outside = 0;
+    for (int py = 0; py < img.height; ++py)
+        for (int px = 0; px < img.width; ++px) {
+            bool dark = luminance(img.at(px, py)) < 0.25f;
+            (std::abs(py - 128) < 20 ? inside : outside) += dark;
         }
     EXPECT_GT(inside, 60);
     EXPECT_EQ(outside, 0);

@@ -5,6 +5,9 @@
 //    "properties": {"_Color": [1, 0, 0, 1], "_MainTex": "textures/x.png", "_Glossiness": 0.3}}
 // A list of 4 numbers is a colour (3: alpha 1), 16 numbers a matrix (column after column),
 // a number a float and a string a texture path.
+// "Lit" and "Unlit" also take "_ColorTop" with "_GradientBottom" and "_GradientTop" (world heights):
+// the colour blends from "_Color" to "_ColorTop" between the two (a sky backdrop); "_Fog": 0 keeps
+// the scene's distance fog off the material.
 // Shaders: "Lit" (the directional light, shadows), "Unlit" (colour and texture only) and
 // "Projector" (a box that projects a soft blob onto the scene through "_WorldToProjector";
 // it needs the camera's depth texture). A projector's "ignoreLayers" (a list of layer numbers)

@@ -148,6 +148,14 @@ std::shared_ptr<Mesh> Mesh::cylinder(int segments) {
     return finish(m, "cylinder");
 }
 
+std::shared_ptr<Mesh> Mesh::cone(int segments) {
+    auto m = std::make_shared<Mesh>();
+    const Vec2 slope = glm::normalize(Vec2(1, 0.5f));  // side normal of a cone as wide as it is tall
+    addLathe(*m, {{0.5f, -0.5f, slope}, {0, 0.5f, slope}}, segments);
+    addCap(*m, -0.5f, 0.5f, segments, false);
+    return finish(m, "cone");
+}
+
 std::shared_ptr<Mesh> Mesh::plane() {
     auto m = std::make_shared<Mesh>();
     addQuad(*m, {-5, 0, -5}, {10, 0, 0}, {0, 0, 10}, {0, 1, 0});
@@ -165,6 +173,7 @@ std::shared_ptr<Mesh> Mesh::primitive(const std::string& name) {
     if (name == "sphere") return sphere();
     if (name == "capsule") return capsule();
     if (name == "cylinder") return cylinder();
+    if (name == "cone") return cone();
     if (name == "plane") return plane();
     if (name == "quad") return quad();
     return nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 // Triangle geometry with normals and texture coordinates. The built-in primitives are assets
-// under the names "box", "sphere", "capsule", "cylinder", "plane" and "quad"; other meshes load
+// under the names "box", "sphere", "capsule", "cylinder", "cone", "plane" and "quad"; other meshes load
 // from content JSON files ({"positions": [...], "normals": [...], "uvs": [...], "indices": [...]}).
 #include <cstdint>
 #include <memory>
@@ -53,6 +53,9 @@ public:
     static std::shared_ptr<Mesh> capsule(int segments = 16, int rings = 6);
     /// Cylinder along y, height 2, radius 0.5, with caps.
     static std::shared_ptr<Mesh> cylinder(int segments = 18);
+    /// Cone along y, height 1 and base diameter 1, centred on the origin, with a base cap; few
+    /// sides, for low-poly trees, roofs and markers.
+    static std::shared_ptr<Mesh> cone(int segments = 10);
     /// 10 x 10 plane in x and z facing +y.
     static std::shared_ptr<Mesh> plane();
     /// 1 x 1 quad in x and y facing -z (seen from a camera looking along +z).

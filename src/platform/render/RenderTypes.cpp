@@ -1,5 +1,6 @@
 #include "platform/core/Engine.h"
 #include "platform/reflect/TypeRegistry.h"
+#include "platform/render/Atmosphere.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
@@ -17,6 +18,7 @@
 namespace eng {
 
 void registerRenderTypes(TypeRegistry& registry) {
+    registry.add<Atmosphere>("Atmosphere");
     registry.add<Camera>("Camera");
     registry.add<Light>("Light");
     registry.add<MeshRenderer>("MeshRenderer");

@@ -212,6 +212,13 @@ struct Renderer::Gpu {
         lit.set("uUnlit", m.shader == "Unlit" ? 1 : 0);
         lit.set("uGloss", m.getFloat("_Glossiness"));
         lit.set("uReceiveShadows", it.receiveShadows && shadowsOn ? 1 : 0);
+        lit.set("uFogOn", !m.hasProperty("_Fog") || m.getFloat("_Fog") > 0 ? 1 : 0);
+        const bool gradient = m.hasProperty("_ColorTop");
+        lit.set("uGradient", gradient ? 1 : 0);
+        if (gradient) {
+            lit.set("uColorTop", toVec4(m.getColor("_ColorTop")));
+            lit.set("uGradientY", Vec2(m.getFloat("_GradientBottom"), m.getFloat("_GradientTop")));
+        }
         auto tex = m.mainTexture();
         glActiveTexture(GL_TEXTURE0);
         if (tex) {
@@ -847,10 +854,16 @@ void Renderer::uiPass(Engine& e) {
         g.glyphs.clear();
         font.layout(it.text, it.fontSize, alignX, g.glyphs);
         const Vec2 at{r.x + r.w * alignX, r.y + r.h * 0.5f};
-        // Light labels get a soft drop shadow so they read over the 3D scene.
+        // Light labels get a dark outline and drop shadow so they read over any part of the scene.
         float luminance = 0.3f * it.color.r + 0.59f * it.color.g + 0.11f * it.color.b;
-        if (luminance > 0.6f)
-            addUiGlyphs(sb, g.glyphs, atlas, at + Vec2(0, it.fontSize * 0.06f), Color{0, 0, 0, 0.35f * it.color.a});
+        if (luminance > 0.6f) {
+            const float w = std::max(1.5f, it.fontSize * 0.05f);
+            addUiGlyphs(sb, g.glyphs, atlas, at + Vec2(0, it.fontSize * 0.08f), Color{0, 0, 0, 0.45f * it.color.a});
+            const Color edge{0.04f, 0.04f, 0.06f, 0.9f * it.color.a};
+            for (const Vec2 d : {Vec2(1, 0), Vec2(-1, 0), Vec2(0, 1), Vec2(0, -1), Vec2(0.7f, 0.7f), Vec2(-0.7f, 0.7f),
+                                 Vec2(0.7f, -0.7f), Vec2(-0.7f, -0.7f)})
+                addUiGlyphs(sb, g.glyphs, atlas, at + d * w, edge);
+        }
         addUiGlyphs(sb, g.glyphs, atlas, at, it.color);
     }
     sb.end();

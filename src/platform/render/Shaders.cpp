@@ -45,6 +45,10 @@ uniform int uReceiveShadows;
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
+uniform int uFogOn;
+uniform int uGradient;
+uniform vec4 uColorTop;
+uniform vec2 uGradientY;
 in vec3 vNormal;
 in vec2 vUv;
 in vec3 vWorld;
@@ -61,6 +65,7 @@ float shadowAt(vec3 n) {
 
 void main() {
     vec4 base = uColor;
+    if (uGradient == 1) base = mix(base, uColorTop, smoothstep(uGradientY.x, uGradientY.y, vWorld.y));
     if (uHasTex == 1) base *= texture(uMainTex, vUv);
     vec3 color;
     if (uUnlit == 1) {
@@ -77,7 +82,7 @@ void main() {
         float specular = pow(max(dot(n, h), 0.0), 8.0 + uGloss * 56.0) * uGloss * ndl * lit;
         color = base.rgb * (ambient + uLightColor * ndl * lit) + uLightColor * specular * 0.6;
     }
-    if (uFog.y > uFog.x) {
+    if (uFogOn == 1 && uFog.y > uFog.x) {
         float f = clamp((distance(uCameraPos, vWorld) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
         color = mix(color, uFogColor, f);
     }
