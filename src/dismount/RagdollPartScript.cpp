@@ -18,9 +18,10 @@ void RagdollPartScript::onContactBegin(const eng::Contact& contact) {
     if (&transform().root() == &contact.transform().root()) return;
     const float v = eng::math::length(contact.relativeVelocity);
     if (!(v > 4.0f)) return;
-    const int points = eng::math::roundToEven(v) * 100;
+    // A tunnelling body can report any speed: points and score stop at the largest int.
+    const int points = eng::math::addSaturated(0, static_cast<long long>(eng::math::roundToEven(v)) * 100);
     StairDismount& main = *mainScript;
-    main.score += points;
+    main.score = eng::math::addSaturated(main.score, points);
 
     eng::GameObject& number = engine().instantiate(*main.scoreTextTemplate);
     number.requireComponent<eng::TextMesh>().text = std::to_string(points);

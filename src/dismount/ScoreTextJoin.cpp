@@ -46,7 +46,7 @@ void ScoreTextJoin::onStart() {
 }
 
 void ScoreTextJoin::takeIn(int points) {
-    points_ += points;
+    points_ = eng::math::addSaturated(points_, points);
     gameObject().requireComponent<eng::TextMesh>().text = std::to_string(points_);
     since_ = engine().time().time();
     if (auto* fade = gameObject().getComponent<ScoreTextScript>()) fade->startTime = static_cast<float>(since_);

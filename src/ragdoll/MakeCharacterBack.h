@@ -1,11 +1,14 @@
 #pragma once
 // A get-up zone: a thrown runner whose tagged body part touches it gets a get-up effect copied at
-// that part, and stands up if its get-up permission is already granted.
+// that part, and stands up if its get-up permission is already granted. A part that touched the
+// zone before the permission and still lies on it counts as touching it anew once the permission
+// comes (a contact that has begun never begins again, and the runner would stay down for good).
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Contact.h"
 #include "platform/reflect/TypeRegistry.h"
 
@@ -21,6 +24,18 @@ public:
     }
 
     void onContactBegin(const eng::Contact& contact) override;
+    /// Raises a runner resting on the zone whose permission came after its contact began.
+    void onPhysicsTick() override;
+
+private:
+    /// The effect at the struck part, then the get-up step.
+    void raise(eng::GameObject& struck);
+
+    struct Resting {
+        eng::Ref<eng::Collider> zone, part;
+        eng::Ref<eng::GameObject> struck;
+    };
+    std::vector<Resting> resting_;
 };
 
 }  // namespace game

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <limits>
+
 #include "platform/core/Math.h"
 #include "platform/core/Transform.h"
 #include "support/TestSupport.h"
@@ -35,6 +38,25 @@ TEST(Math, DegenerateDirectionsGiveTheIdentityOrZero) {
     EXPECT_FALSE(m::approxEqual(Vec3(1, 2, 3), Vec3(1, 2, 3.001f)));
 }
 
+TEST(Math, TurnsBetweenHorizontalDirectionsStayAboutWorldUp) {
+    // Near-opposite pairs included: a half turn about a horizontal axis would turn a runner upside down.
+    auto yawDir = [](float degrees) { return m::euler(Vec3(0, degrees, 0)) * m::kForward; };
+    const struct {
+        float from, to;
+    } rows[] = {{90, -90}, {-90, 90}, {90.01f, -90}, {90.05f, -89.97f}, {270.03f, 90},
+                {0, 180},  {45, 225}, {0, 179.99f},  {10, 120},         {90, 0}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(::testing::Message() << r.from << " -> " << r.to);
+        const Vec3 a = yawDir(r.from), b = yawDir(r.to);
+        const Quat q = m::fromToRotation(a, b);
+        expectNear(q * m::kUp, m::kUp);
+        expectNear(q * a, b, 2e-3f);
+    }
+    // Vertical opposites still turn round.
+    expectNear(m::fromToRotation(m::kUp, -m::kUp) * m::kUp, -m::kUp);
+    expectNear(m::fromToRotation(-m::kUp, m::kUp) * -m::kUp, m::kUp);
+}
+
 TEST(Math, EulerAnglesApplyZThenXThenYAndRoundTrip) {
     // Left-handed, y up: yaw 90 turns forward (+z) to +x; pitch 90 turns forward to -y.
     expectNear(m::euler(Vec3(0, 90, 0)) * m::kForward, Vec3(1, 0, 0));
@@ -49,7 +71,9 @@ TEST(Math, RoundingAndTheDistanceFormat) {
     const struct {
         double v;
         int even;
-    } evens[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {2.4, 2}};
+    } evens[] = {{0.5, 0},         {1.5, 2},          {2.5, 2},
+                 {-0.5, 0},        {-1.5, -2},        {2.4, 2},
+                 {1e300, INT_MAX}, {-1e300, INT_MIN}, {std::numeric_limits<double>::quiet_NaN(), 0}};
     for (const auto& r : evens) EXPECT_EQ(m::roundToEven(r.v), r.even) << r.v;
     const struct {
         double v;

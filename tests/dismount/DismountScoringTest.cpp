@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,27 @@ TEST_F(Dismount, PointsAreTheKnockSpeedRoundedHalfToEvenTimesAHundred) {
                                       object("PartA").transform().position() + turned * eng::math::kUp),
                   1e-5f);
     }
+}
+
+TEST_F(Dismount, TheScoreStopsAtTheLargestIntInsteadOfOverflowing) {
+    auto& scorer = object("PartA").requireComponent<game::RagdollPartScript>();
+    eng::GameObject& wall = object("Stranger");
+    auto knock = [&](float speed) {
+        eng::Contact contact;
+        contact.gameObject = &wall;
+        contact.collider = wall.getComponent<eng::Collider>();
+        contact.rigidbody = wall.getComponent<eng::RigidBody>();
+        contact.relativeVelocity = {0.0f, -speed, 0.0f};
+        scorer.onContactBegin(contact);
+        return numbers().back()->requireComponent<eng::TextMesh>().text;
+    };
+    main().score = INT32_MAX - 1000;
+    EXPECT_EQ(knock(12.0f), "1200");
+    EXPECT_EQ(main().score, INT32_MAX);
+    // A speed whose points alone pass the int range.
+    EXPECT_EQ(knock(3.0e7f), std::to_string(INT32_MAX));
+    EXPECT_EQ(knock(1.0e30f), std::to_string(INT32_MAX));
+    EXPECT_EQ(main().score, INT32_MAX);
 }
 
 TEST_F(Dismount, KnocksBetweenBonesOfOneCharacterScoreNothingAndKnocksFromOutsideDo) {

@@ -100,6 +100,31 @@ TEST(MakeCharacterBack, ARunnerWhoseShinsLieOnTheZoneGetsUp) {
     EXPECT_GT(w.engine().time().time() - hitAt, 0.25);
 }
 
+// A runner that came to rest on the zone before it was allowed up has no new contact to wait for.
+TEST(MakeCharacterBack, ARunnerRestingOnTheZoneGetsUpWhenAllowed) {
+    RagdollWorld w;
+    w.addRaceController();
+    w.addFixture("ragdoll_zone.json");
+    eng::GameObject& runner = w.addRunner({0.5f, 0.6f, 0.3f});
+    w.run(0.04);
+    auto& h = RagdollWorld::helper(runner);
+    h.isPlayer = true;
+    h.SEtActiveOn();
+    h.ragdolled(true);  // thrown, without the impact's quarter-second permission
+    // At rest: every effect of the landing (each lasts 2 s) has gone, so no contact began since.
+    const double thrownAt = w.engine().time().time();
+    w.run(0.5);
+    ASSERT_FALSE(named(w.engine(), "GetUpEffect3").empty()) << "the runner did not land on the zone";
+    do w.run(0.1);
+    while (!named(w.engine(), "GetUpEffect3").empty() && w.engine().time().time() < thrownAt + 10);
+    ASSERT_TRUE(named(w.engine(), "GetUpEffect3").empty()) << "the runner never came to rest";
+    ASSERT_EQ(h.state, RagdollState::ragdolled);
+    h.MakeItUp = true;
+    w.run(0.1);
+    EXPECT_EQ(h.state, RagdollState::blendToAnim) << "stays down on the zone";
+    EXPECT_EQ(named(w.engine(), "GetUpEffect3").size(), 1u);
+}
+
 TEST(MakeCharacterBack, ARunnerThatIsNotRagdolledIsLeftAlone) {
     RagdollWorld w;
     w.addFixture("ragdoll_zone.json");

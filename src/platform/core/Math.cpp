@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -108,8 +109,10 @@ Quat fromToRotation(const Vec3& fromIn, const Vec3& toIn) {
     float c = glm::dot(a, b);
     if (c > 0.999999f) return kIdentity;
     if (c < -0.999999f) {
-        Vec3 axis = glm::cross(kRight, a);
-        if (sqrLength(axis) < 1e-6f) axis = glm::cross(kUp, a);
+        // Any axis at right angles to a turns it round; take the one nearest world up, so that a
+        // half turn between horizontal directions stays a turn about the vertical.
+        Vec3 axis = kUp - a * glm::dot(a, kUp);
+        if (sqrLength(axis) < 1e-6f) axis = glm::cross(kRight, a);
         return glm::angleAxis(kPi, glm::normalize(axis));
     }
     Vec3 axis = glm::cross(a, b);
@@ -145,7 +148,16 @@ Vec3 smoothDamp(const Vec3& current, const Vec3& targetIn, Vec3& velocity, float
     return output;
 }
 
-int roundToEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+int roundToEven(double v) {
+    const double r = std::nearbyint(v);
+    if (std::isnan(r)) return 0;
+    return static_cast<int>(std::clamp(r, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
+int addSaturated(int a, long long b) {
+    return static_cast<int>(std::clamp(static_cast<long long>(a) + std::clamp(b, -(1LL << 40), 1LL << 40),
+                                       static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX)));
+}
 
 std::string format0000(double v) {
     double r = std::round(v);  // halves away from zero

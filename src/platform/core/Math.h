@@ -72,7 +72,8 @@ Vec3 eulerAngles(const Quat& q);
 Quat angleAxis(float degrees, const Vec3& axis);
 /// Rotation that turns +z onto forward with up as close to `up` as possible; identity for a zero forward.
 Quat lookRotation(const Vec3& forward, const Vec3& up = kUp);
-/// Shortest rotation turning direction from onto direction to; identity when either is zero.
+/// Shortest rotation turning direction from onto direction to; identity when either is zero. For
+/// opposite directions, the half turn about the axis nearest world up.
 Quat fromToRotation(const Vec3& from, const Vec3& to);
 
 /// Translation * rotation * scale.
@@ -84,8 +85,10 @@ Mat4 ortho(float left, float right, float bottom, float top, float near, float f
 /// exp(-omega dt), no maximum speed); never overshoots, and landing on the goal zeroes velocity.
 Vec3 smoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float smoothTime, float dt);
 
-/// Rounds to the nearest integer, halves to the even neighbour.
+/// Rounds to the nearest integer, halves to the even neighbour; held to the int range (NaN: 0).
 int roundToEven(double v);
+/// a + b held to the int range: a sum that only grows stops at the largest int.
+int addSaturated(int a, long long b);
 /// Formats v with the numeric format "0000": rounded half away from zero, at least four digits.
 std::string format0000(double v);
 

@@ -172,4 +172,9 @@ std::vector<Ref<Collider>> PhysicsWorld::overlapSphere(const Vec3& center, float
     return out;
 }
 
+bool PhysicsWorld::touching(const Collider& a, const Collider& b) const {
+    const uint64_t i0 = a.creationIndex(), i1 = b.creationIndex();
+    return impl_->prevPairs.count(i0 < i1 ? PairKey{i0, i1} : PairKey{i1, i0}) != 0;
+}
+
 }  // namespace eng

@@ -69,6 +69,9 @@ public:
     std::vector<Ref<Collider>> overlapSphere(const Vec3& center, float radius, LayerMask mask = LayerMask::all(),
                                              QueryTriggers triggers = QueryTriggers::UseGlobal);
 
+    /// Whether the two colliders touched during the last physics step.
+    bool touching(const Collider& a, const Collider& b) const;
+
     /// Brings pending additions, removals and shape changes into the simulation (done before each
     /// step and each query; tests and tools may call it to inspect the world).
     void flush();
