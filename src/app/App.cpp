@@ -39,11 +39,11 @@ App::App(Options options) : options_(std::move(options)) {
 
 App::~App() = default;
 
-bool App::start() {
+int App::start() {
     auto& e = *engine_;
     if (!options_.logFile.empty() && !e.log().openFile(options_.logFile)) {
-        std::fprintf(stderr, "race: cannot open log file '%s'\n", options_.logFile.c_str());
-        return false;
+        std::fprintf(stderr, "race: --log-file: cannot open '%s' for writing\n", options_.logFile.c_str());
+        return kBadArguments;
     }
     std::error_code ec;
     std::filesystem::create_directories(e.config().dataDir, ec);
@@ -57,17 +57,31 @@ bool App::start() {
         e.scenes().loadBuildList();
     } catch (const std::exception& ex) {
         std::fprintf(stderr, "race: %s\n", ex.what());
-        return false;
+        return kContentError;
     }
     // A person starts at the menu; a run without a window goes straight to the race.
     std::string first = options_.scene;
     if (first.empty()) first = std::string(options_.headless ? "2" : "menu");
+    if (!knownScene(first)) {
+        std::string names;
+        for (const auto& b : e.scenes().buildList()) names += (names.empty() ? "" : ", ") + b.name;
+        std::fprintf(stderr,
+                     "race: --scene: no scene named '%s' (the build list has %s; a content path ends in .json)\n",
+                     first.c_str(), names.c_str());
+        return kBadArguments;
+    }
     if (!e.scenes().loadNow(first)) {
         std::fprintf(stderr, "race: the scene '%s' cannot be loaded:\n", first.c_str());
         for (const auto& line : e.scenes().lastErrors()) std::fprintf(stderr, "  %s\n", line.c_str());
-        return false;
+        return kContentError;
     }
-    return true;
+    return kOk;
+}
+
+bool App::knownScene(const std::string& name) const {
+    if (name.ends_with(".json")) return true;  // a content path: the loader says what is wrong with it
+    const auto& list = engine_->scenes().buildList();
+    return std::any_of(list.begin(), list.end(), [&](const eng::BuildEntry& b) { return b.name == name; });
 }
 
 void App::positionStore() {
@@ -92,7 +106,7 @@ int App::run() {
         return kBadArguments;
     }
     if (options_.balance) return BalanceReport(options_, engine_->config().dataDir).run(stdout);
-    if (!start()) return kContentError;
+    if (const int code = start(); code != kOk) return code;
     tools_ = std::make_unique<ReplayTools>(*engine_, options_, std::move(script_));
     if (!tools_->ok()) {
         std::fprintf(stderr, "race: %s\n", tools_->error().c_str());
@@ -128,6 +142,12 @@ void App::takeScreenshots(long frame) {
     }
 }
 
+int App::checkLogFile(int code) const {
+    if (!engine_->log().fileFailed()) return code;
+    std::fprintf(stderr, "race: --log-file: lines could not be written to '%s'\n", options_.logFile.c_str());
+    return code == kOk ? kRuntimeError : code;
+}
+
 int App::checkScreenshots(int code, long framesRun) const {
     bool missing = false;
     for (size_t i = 0; i < options_.screenshots.size(); ++i) {
@@ -158,7 +178,7 @@ int App::runHeadless() {
         tools_->afterFrame(i, session);
         takeScreenshots(i);
     }
-    return checkScreenshots(finishTools(session.failed() ? kRuntimeError : e.exitCode()), i);
+    return checkScreenshots(checkLogFile(finishTools(session.failed() ? kRuntimeError : e.exitCode())), i);
 }
 
 int App::runWindowed() {
@@ -183,7 +203,7 @@ int App::runWindowed() {
         tools_->afterFrame(i, session);
         takeScreenshots(i);
     }
-    return checkScreenshots(finishTools(e.exitCode()), i);
+    return checkScreenshots(checkLogFile(finishTools(e.exitCode())), i);
 }
 
 }  // namespace app

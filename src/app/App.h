@@ -21,7 +21,10 @@ public:
     eng::Engine& engine() { return *engine_; }
 
 private:
-    bool start();
+    /// Opens the log file, wires the engine and loads the first scene; kOk or the exit code.
+    int start();
+    /// A build name of the build list, or a content path.
+    bool knownScene(const std::string& name) const;
     /// Fixed frame time, as fast as it goes.
     int runHeadless();
     /// Real frame time at the display's rate.
@@ -35,6 +38,10 @@ private:
     /// The run's end: names every picture asked for and not written; returns `code`, or
     /// kScreenshotMissing when the run was otherwise fine and a picture is missing.
     int checkScreenshots(int code, long framesRun) const;
+
+    /// The run's end: returns `code`, or kRuntimeError when the run was otherwise fine and a line
+    /// could not be written to the log file.
+    int checkLogFile(int code) const;
 
     /// Puts an empty store at options_.level of the cycle.
     void positionStore();

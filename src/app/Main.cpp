@@ -1,10 +1,15 @@
 // race: the game. Headless with --headless or without a display; see --help.
 #include <CLI/CLI.hpp>
 
+#include <climits>
+#include <limits>
+
 #include "app/App.h"
+#include "app/ArgumentRules.h"
 #include "app/Options.h"
 
 int main(int argc, char** argv) {
+    constexpr double kNoLimit = std::numeric_limits<double>::infinity();
     app::Options o;
     CLI::App cli{"race: a 3D runner race across busy roads"};
     cli.add_flag("--headless", o.headless, "Run without a window (automatic when there is no display)");
@@ -13,30 +18,33 @@ int main(int argc, char** argv) {
         ->excludes(noRender);
     cli.add_flag("--autopilot", o.autopilot, "Windowed: let the autopilot play");
     cli.add_flag("--json", o.json, "Print one JSON object per race");
-    cli.add_option("--scene", o.scene, "Scene to start: a build name or a content path");
-    cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
-    cli.add_option("--races", o.races, "Headless: races to play")->check(CLI::PositiveNumber);
-    cli.add_option("--time-limit", o.raceTimeLimit, "Headless: game seconds a race may last before the run fails")
-        ->check(CLI::PositiveNumber);
-    cli.add_option("--seed", o.seed, "Random seed");
-    cli.add_option("--fixed-dt", o.fixedDt, "Headless frame time in seconds")->check(CLI::Range(0.0001, 1.0));
-    cli.add_option("--data-dir", o.dataDir, "Folder of the settings store");
-    cli.add_option("--log-file", o.logFile, "Also write the log to this file");
-    cli.add_option("--content-dir", o.contentDir, "Folder of the game content");
-    cli.add_option("--input", o.input, "Play an input script (JSON); the autopilot is off unless --autopilot");
-    cli.add_option("--record", o.record, "Record every input into an input script (JSON)");
-    cli.add_option("--trace", o.trace, "Write one JSON line per frame: runners, cars, camera, state hash");
+    cli.add_option("--scene", o.scene, "Scene to start: a build name or a content path")->check(app::nonEmptyPath());
+    cli.add_option("--frames", o.frames, "Stop after this many frames")->check(app::wholeNumber(0, LONG_MAX));
+    cli.add_option("--races", o.races, "Headless: races to play")->check(app::wholeNumber(1, INT_MAX));
+    cli.add_option("--time-limit", o.raceTimeLimit, "Headless: game seconds a scene may last before the run fails")
+        ->check(app::finiteNumber(0, kNoLimit, true));
+    cli.add_option("--seed", o.seed, "Random seed")->check(app::wholeNumber(0, UINT_MAX));
+    cli.add_option("--fixed-dt", o.fixedDt, "Headless frame time in seconds")->check(app::finiteNumber(0.0001, 1.0));
+    cli.add_option("--data-dir", o.dataDir, "Folder of the settings store")->check(app::nonEmptyPath());
+    cli.add_option("--log-file", o.logFile, "Also write the log to this file")->check(app::nonEmptyPath());
+    cli.add_option("--content-dir", o.contentDir, "Folder of the game content")->check(app::nonEmptyPath());
+    cli.add_option("--input", o.input, "Play an input script (JSON); the autopilot is off unless --autopilot")
+        ->check(app::nonEmptyPath());
+    cli.add_option("--record", o.record, "Record every input into an input script (JSON)")->check(app::nonEmptyPath());
+    cli.add_option("--trace", o.trace, "Write one JSON line per frame: runners, cars, camera, state hash")
+        ->check(app::nonEmptyPath());
     cli.add_option("--level", o.level, "Position the store at this level of the 20-level cycle first")
-        ->check(CLI::NonNegativeNumber);
+        ->check(app::wholeNumber(0, INT_MAX));
     cli.add_flag("--balance", o.balance, "Play every level with the autopilot for each seed; write balance.json/png");
-    cli.add_option("--seeds", o.seeds, "Balance: seeds per level (1..N)")->check(CLI::PositiveNumber);
-    cli.add_option("--levels", o.levels, "Balance: levels of the cycle, from level 0")->check(CLI::Range(1, 20));
+    cli.add_option("--seeds", o.seeds, "Balance: seeds per level (1..N)")->check(app::wholeNumber(1, INT_MAX));
+    cli.add_option("--levels", o.levels, "Balance: levels of the cycle, from level 0")->check(app::wholeNumber(1, 20));
     cli.add_option("--workers", o.workers, "Balance: races at once (0: one per core, at most 8)")
-        ->check(CLI::NonNegativeNumber);
+        ->check(app::wholeNumber(0, INT_MAX));
     std::vector<std::string> shotFiles;
     std::vector<long> shotFrames;
-    cli.add_option("--screenshot", shotFiles, "Write a PNG of a frame (with --at-frame)");
-    cli.add_option("--at-frame", shotFrames, "Frame of the matching --screenshot")->check(CLI::NonNegativeNumber);
+    cli.add_option("--screenshot", shotFiles, "Write a PNG of a frame (with --at-frame)")->check(app::nonEmptyPath());
+    cli.add_option("--at-frame", shotFrames, "Frame of the matching --screenshot")
+        ->check(app::wholeNumber(0, LONG_MAX));
     try {
         cli.parse(argc, argv);
         if (shotFiles.size() != shotFrames.size())

@@ -47,12 +47,18 @@ void RaceSession::step(double dt) {
         sceneLoaded();
     }
     game::GameManager* gm = game::GameManager::_instance.tryGet();
-    if (!gm) return;
-    if (racing_) watch(*gm);
-    // A race, or the tap that follows it, that hangs would keep a headless run going forever.
+    if (gm && racing_) watch(*gm);
+    // A race, or the tap that follows it, that hangs would keep a headless run going forever; so
+    // would a scene that has no race (and no end) of its own.
     if (options_.headless && engine_.time().time() - startedAt_ > options_.raceTimeLimit) {
-        engine_.log().error("race " + std::to_string(reports_.size() + (racing_ ? 1 : 0)) + " did not end within " +
-                            std::to_string(static_cast<int>(options_.raceTimeLimit)) + " game seconds");
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%g", options_.raceTimeLimit);
+        if (gm)
+            engine_.log().error("race " + std::to_string(reports_.size() + (racing_ ? 1 : 0)) + " did not end within " +
+                                limit + " game seconds");
+        else
+            engine_.log().error("the scene '" + engine_.scenes().currentName() + "' did not end within " + limit +
+                                " game seconds (it has no race to end)");
         failed_ = true;
         done_ = true;
     }

@@ -56,8 +56,25 @@ TEST(Program, ExitCodesForBadArgumentsContentThatDoesNotLoadAndMissedScreenshots
         {"--frames -3", 2, "--frames"},
         {"--no-such-option", 2, "no-such-option"},
         {"--render --no-render", 2, "excludes"},
+        {"--fixed-dt nan", 2, "'nan' is not a finite number (a number from 0.0001 to 1 is needed)"},
+        {"--fixed-dt 2", 2, "'2' is out of range: a number from 0.0001 to 1"},
+        {"--time-limit nan", 2, "'nan' is not a finite number"},
+        {"--time-limit inf", 2, "'inf' is not a finite number"},
+        {"--time-limit -1", 2, "'-1' is out of range: a number above 0"},
+        {"--races 0", 2, "'0' is out of range: a whole number from 1 to 2147483647"},
+        {"--frames 1.5", 2, "'1.5' is not a whole number"},
+        {"--seed -1", 2, "'-1' is out of range: a whole number from 0 to 4294967295"},
+        {"--levels 21", 2, "a whole number from 1 to 20"},
+        {"--scene ''", 2, "an empty path names no file"},
+        {"--log-file ''", 2, "an empty path names no file"},
+        {"--screenshot '' --at-frame 1", 2, "an empty path names no file"},
+        {"--headless --frames 1 --log-file /nonexistent-folder/race.log", 2,
+         "--log-file: cannot open '/nonexistent-folder/race.log' for writing"},
+        {"--headless --frames 1 --log-file /dev/full", 4, "--log-file: lines could not be written to '/dev/full'"},
         {"--headless --frames 1 --scene scenes/none.json", 3, "the scene 'scenes/none.json' cannot be loaded"},
-        {"--headless --frames 1 --scene nowhere", 3, "no scene named 'nowhere'"},
+        {"--headless --frames 1 --scene nowhere", 2, "--scene: no scene named 'nowhere' (the build list has menu, 2"},
+        {"--headless --scene demo --time-limit 0.5", 4, "the scene 'demo' did not end within 0.5 game seconds"},
+        {"--headless --scene demo --screenshot /dev/full --at-frame 2", 5, "screenshot '/dev/full' cannot be written"},
         {"--headless --scene demo --frames 3 --screenshot late.png --at-frame 10", 5,
          "screenshot 'late.png' not written: the run ended after 3 frames, before frame 10"},
         {"--headless --scene demo --no-render --screenshot none.png --at-frame 0", 5,
@@ -67,7 +84,9 @@ TEST(Program, ExitCodesForBadArgumentsContentThatDoesNotLoadAndMissedScreenshots
         Outcome run = race(std::string(r.args) + " --data-dir " + dir);
         EXPECT_EQ(run.code, r.code) << r.args << "\n" << run.output;
         EXPECT_NE(run.output.find(r.says), std::string::npos) << r.args << "\n" << run.output;
+        EXPECT_EQ(run.output.find("179769"), std::string::npos) << "an unreadable bound\n" << run.output;
     }
+    EXPECT_EQ(race("--data-dir ''").code, 2);
     std::filesystem::remove_all(dir);
 }
 

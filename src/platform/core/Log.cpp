@@ -53,6 +53,8 @@ bool Log::openFile(const std::string& path) {
     return true;
 }
 
+bool Log::fileFailed() const { return file_ && !file_->out; }
+
 LogCapture::LogCapture(Log& log) : log_(log) {
     id_ = log_.addSink([this](const LogLine& l) { lines_.push_back(l); });
 }

@@ -39,6 +39,8 @@ public:
     void setMinLevel(LogLevel level) { minLevel_ = level; }
     /// Also appends every line to a file; returns false when it cannot be opened.
     bool openFile(const std::string& path);
+    /// Whether a line could not be written to that file (a full disk, a device that refuses it).
+    bool fileFailed() const;
 
     static const char* levelName(LogLevel level);
 

@@ -1,6 +1,8 @@
 #include "platform/render/RgbaImage.h"
 
+#include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #define STBIW_WINDOWS_UTF8
 #define STB_IMAGE_WRITE_STATIC
@@ -17,7 +19,20 @@ Color RgbaImage::at(int x, int y) const {
 
 bool RgbaImage::savePng(const std::string& path) const {
     if (width <= 0 || height <= 0) return false;
-    return stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4) != 0;
+    // Through our own file, so that a write the disk refuses (full, a device) is seen.
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = true;
+    auto put = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::pair<std::FILE*, bool*>*>(context);
+        if (std::fwrite(data, 1, static_cast<size_t>(size), out->first) != static_cast<size_t>(size))
+            *out->second = false;
+    };
+    std::pair<std::FILE*, bool*> out{f, &ok};
+    ok = stbi_write_png_to_func(put, &out, width, height, 4, pixels.data(), width * 4) != 0 && ok;
+    ok = std::fflush(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
 }
 
 }  // namespace eng
