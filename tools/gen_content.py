@@ -30,29 +30,40 @@ LANE_POINTS = 4              # points per lane, evenly spaced
 COURSE_HALF_WIDTH = 3.6      # fences stand at x = +-this
 RUNNER_ROOM = COURSE_HALF_WIDTH - 0.3  # runners' tracked hips stay within x = +-this, clear of the fences
 FENCE_HEIGHT = 3.0
-SCENERY_Z = [-3.5, -0.5, 14.5, 17.5, 20.5, 23.5]
 FINISH_AHEAD = 14.5
 COURSE_Z = (-3.4, FINISH_AHEAD + 1.0)  # runners stay between the backstop and a little past the finish
 IGNORE_RAYS = 2              # layer that default ray queries skip
 
-# Per-environment look: ground, road, kerb, sky, scenery and obstacle colours, scenery kind.
+# Per-environment look: ground, road, kerb, sky (horizon and top), scenery and obstacle colours,
+# the course's own surface and fence, ambient light and fog, and the layout of its scenery ("kind").
 ENVIRONMENTS = [
     {"name": "City", "ground": [0.55, 0.56, 0.58], "road": [0.20, 0.20, 0.22], "mark": [0.95, 0.95, 0.90],
-     "sky": [0.55, 0.70, 0.90], "scenery": [[0.75, 0.45, 0.35], [0.60, 0.62, 0.70], [0.85, 0.80, 0.65]],
+     "sky": [0.72, 0.84, 0.96], "sky_top": [0.28, 0.52, 0.90],
+     "scenery": [[0.85, 0.52, 0.38], [0.62, 0.66, 0.76], [0.92, 0.86, 0.70]],
+     "path": [0.46, 0.47, 0.50], "fence": [0.35, 0.38, 0.42], "ambient": ([0.62, 0.68, 0.78], [0.36, 0.33, 0.30]),
      "prop": [0.30, 0.55, 0.85], "kind": "towers"},
-    {"name": "Park", "ground": [0.35, 0.62, 0.30], "road": [0.28, 0.27, 0.26], "mark": [1.0, 0.85, 0.20],
-     "sky": [0.62, 0.82, 0.95], "scenery": [[0.18, 0.45, 0.20], [0.25, 0.55, 0.22], [0.45, 0.30, 0.18]],
+    {"name": "Park", "ground": [0.38, 0.66, 0.30], "road": [0.28, 0.27, 0.26], "mark": [1.0, 0.85, 0.20],
+     "sky": [0.78, 0.90, 0.98], "sky_top": [0.30, 0.62, 0.95],
+     "scenery": [[0.18, 0.48, 0.20], [0.30, 0.60, 0.22], [0.45, 0.30, 0.18]],
+     "path": [0.62, 0.48, 0.32], "fence": [0.96, 0.96, 0.94], "ambient": ([0.62, 0.70, 0.78], [0.34, 0.36, 0.26]),
      "prop": [0.85, 0.35, 0.25], "kind": "trees"},
     {"name": "Desert", "ground": [0.86, 0.72, 0.48], "road": [0.36, 0.30, 0.26], "mark": [1.0, 1.0, 1.0],
-     "sky": [0.95, 0.80, 0.55], "scenery": [[0.80, 0.55, 0.35], [0.70, 0.45, 0.30], [0.35, 0.55, 0.30]],
+     "sky": [0.98, 0.86, 0.64], "sky_top": [0.45, 0.66, 0.92],
+     "scenery": [[0.80, 0.50, 0.32], [0.68, 0.42, 0.28], [0.30, 0.55, 0.30]],
+     "path": [0.56, 0.40, 0.26], "fence": [0.52, 0.34, 0.20], "ambient": ([0.72, 0.66, 0.58], [0.42, 0.34, 0.24]),
      "prop": [0.55, 0.35, 0.20], "kind": "rocks"},
     {"name": "Snow", "ground": [0.92, 0.94, 0.98], "road": [0.30, 0.32, 0.38], "mark": [0.95, 0.30, 0.25],
-     "sky": [0.75, 0.82, 0.92], "scenery": [[0.15, 0.35, 0.28], [0.85, 0.88, 0.95], [0.55, 0.60, 0.70]],
+     "sky": [0.86, 0.90, 0.96], "sky_top": [0.45, 0.60, 0.85],
+     "scenery": [[0.12, 0.36, 0.26], [0.85, 0.88, 0.95], [0.50, 0.32, 0.22]],
+     "path": [0.50, 0.57, 0.68], "fence": [0.80, 0.16, 0.16], "ambient": ([0.66, 0.72, 0.84], [0.46, 0.48, 0.54]),
      "prop": [0.20, 0.45, 0.70], "kind": "pines"},
     {"name": "Night", "ground": [0.16, 0.18, 0.26], "road": [0.08, 0.08, 0.10], "mark": [0.30, 0.95, 0.95],
-     "sky": [0.05, 0.06, 0.14], "scenery": [[0.55, 0.25, 0.75], [0.20, 0.45, 0.80], [0.95, 0.45, 0.65]],
-     "prop": [0.95, 0.80, 0.25], "kind": "towers"},
+     "sky": [0.20, 0.16, 0.36], "sky_top": [0.03, 0.04, 0.12],
+     "scenery": [[0.55, 0.25, 0.75], [0.20, 0.45, 0.80], [0.95, 0.45, 0.65]],
+     "path": [0.26, 0.24, 0.36], "fence": [0.20, 0.90, 0.95], "ambient": ([0.36, 0.38, 0.56], [0.18, 0.16, 0.24]),
+     "prop": [0.95, 0.80, 0.25], "kind": "neon"},
 ]
+FOG = (16.0, 70.0)           # distances from the camera where the haze starts and where it is complete
 
 # Round r of every environment: where the player starts along x and how the lanes are laid out.
 # "span" shortens the lanes of that round (a round container of shorter lanes), "shift" moves the
@@ -201,16 +212,253 @@ def lane_points(road, lane, rnd):
     return [(x, 0.0, z) for x in xs]
 
 
+def deco(s, oid, name, parent, position, scale, shape, material, rotation=None):
+    """Scenery: drawn only, no collider, casting no shadow (static and cheap; shared materials batch)."""
+    return s.add(oid, name, parent=parent, position=position, rotation=rotation, scale=scale,
+                 components=[{"type": "MeshRenderer", "mesh": shape, "materials": [material], "castShadows": False}])
+
+
+# The roads cross the course at these z bands; scenery stands only outside them (cars use the lanes
+# across the whole ground).
+ROAD_BANDS = [(ROAD_Z[0] - 0.1, ROAD_Z[0] + 4 * LANE_WIDTH + 0.1), (ROAD_Z[1] - 0.1, ROAD_Z[1] + 4 * LANE_WIDTH + 0.1)]
+FENCE_SEGMENTS = [(-3.7, ROAD_BANDS[0][0]), (ROAD_BANDS[0][1], ROAD_BANDS[1][0]), (ROAD_BANDS[1][1], 19.25)]
+
+
+def off_road(z, half=0.0):
+    return all(z + half < a or z - half > b for a, b in ROAD_BANDS)
+
+
+class Placer:
+    """Numbered scenery objects of one environment, with the environment's shared materials."""
+
+    def __init__(self, s, root, e):
+        self.s, self.root, self.e, self.n = s, root, e, 0
+
+    def mat(self, name, rgb, shader="Lit"):
+        return colour_material("%s%d" % (name, self.e), rgb, shader=shader)
+
+    def put(self, name, position, scale, shape, material, rotation=None):
+        oid = "%s_d%d" % (self.root, self.n)
+        self.n += 1
+        return deco(self.s, oid, name, self.root, position, scale, shape, material, rotation)
+
+
+def fence_visual(p, env):
+    """Low posts and two rails beside the course (the tall collider walls are not drawn)."""
+    kind = env["kind"]
+    rail = p.mat("fence_rail", env["fence"], shader="Unlit" if kind == "neon" else "Lit")
+    post = p.mat("fence_post", [c * 0.75 for c in env["fence"]])
+    for side in (-1, 1):
+        x = side * COURSE_HALF_WIDTH
+        for z0, z1 in FENCE_SEGMENTS:
+            length = z1 - z0
+            for y in (0.45, 0.9):
+                p.put("FenceRail", (x, y, (z0 + z1) / 2), (0.07, 0.08, length), "box", rail)
+            posts = max(2, int(length / 1.6) + 1)
+            for i in range(posts):
+                z = z0 + 0.05 + (length - 0.1) * i / (posts - 1)
+                p.put("FencePost", (x, 0.5, z), (0.12, 1.0, 0.12), "box", post)
+    for y in (0.45, 0.9):
+        p.put("FenceRail", (0, y, -3.7), (2 * COURSE_HALF_WIDTH, 0.08, 0.07), "box", rail)
+
+
+def course_surface(p, env):
+    """The running lane between the fences, with a bright edge line on either side."""
+    path = p.mat("path", env["path"])
+    edge = p.mat("edge", env["mark"], shader="Unlit" if env["kind"] == "neon" else "Lit")
+    p.put("Course", (0, 0.004, 7.75), (2 * COURSE_HALF_WIDTH, 0.008, 23.0), "box", path)
+    # A pattern of the environment's own on the course: paving joints, ski tracks, glowing dashes.
+    kind = env["kind"]
+    if kind in ("towers", "trees"):
+        joint = p.mat("joint", [c * 0.8 for c in env["path"]])
+        for z in bands(-3.4, 18.6, 1.2):
+            p.put("Paving", (0, 0.009, z), (2 * COURSE_HALF_WIDTH - 0.6, 0.004, 0.05), "box", joint)
+    elif kind == "pines":
+        track = p.mat("track", [c * 0.85 for c in env["path"]])
+        for x in (-1.6, -1.2, 1.0, 1.4):
+            for z0, z1 in FENCE_SEGMENTS:
+                p.put("SkiTrack", (x, 0.009, (z0 + z1) / 2), (0.06, 0.004, z1 - z0), "box", track)
+    elif kind == "neon":
+        dash = p.mat("dash", env["scenery"][2], shader="Unlit")
+        for z in bands(-3.0, 18.6, 1.4):
+            p.put("Dash", (0, 0.009, z), (0.12, 0.004, 0.6), "box", dash)
+    else:
+        pebble = p.mat("pebble", [c * 0.8 for c in env["path"]])
+        for i, z in enumerate(bands(-3.2, 18.6, 0.9)):
+            p.put("Pebble", (-2.6 + (i * 2.3) % 5.2, 0.01, z), (0.25, 0.02, 0.18), "box", pebble)
+    for side in (-1, 1):
+        for z0, z1 in FENCE_SEGMENTS:
+            p.put("CourseEdge", (side * (COURSE_HALF_WIDTH - 0.25), 0.012, (z0 + z1) / 2), (0.12, 0.01, z1 - z0),
+                  "box", edge)
+
+
+def bands(z_from, z_to, step):
+    """Places along z from z_from to z_to, every step, off the roads."""
+    z = z_from
+    out = []
+    while z <= z_to:
+        if off_road(z, 0.6):
+            out.append(z)
+        z += step
+    return out
+
+
+def lamp_posts(p, env, zs, x, glow):
+    pole = p.mat("lamp_pole", [0.22, 0.23, 0.26])
+    bulb = p.mat("lamp_bulb", glow, shader="Unlit")
+    for z in zs:
+        for side in (-1, 1):
+            p.put("LampPost", (side * x, 1.3, z), (0.12, 1.3, 0.12), "cylinder", pole)
+            p.put("LampArm", (side * (x - 0.3), 2.55, z), (0.6, 0.08, 0.08), "box", pole)
+            p.put("Lamp", (side * (x - 0.55), 2.45, z), (0.28, 0.14, 0.22), "box", bulb)
+
+
+def city_scenery(p, env, e):
+    """Blocks of buildings close beside the course, pavements, lamp posts, a bus stop."""
+    walls = [p.mat("wall_%d" % i, c) for i, c in enumerate(env["scenery"])]
+    glass = p.mat("windows", [0.30, 0.45, 0.62])
+    roof = p.mat("roof", [0.32, 0.33, 0.36])
+    pave = p.mat("pavement", [0.70, 0.70, 0.72])
+    for side in (-1, 1):
+        for z0, z1 in FENCE_SEGMENTS + [(19.25, 34.0)]:
+            p.put("Pavement", (side * 5.0, 0.02, (z0 + z1) / 2), (2.6, 0.04, z1 - z0), "box", pave)
+    lots = [(-4.5, 3.2), (-1.0, 2.6), (13.4, 3.0), (16.8, 3.4), (20.6, 3.6), (24.6, 4.0), (29.0, 4.4)]
+    for side in (-1, 1):
+        for i, (z, depth) in enumerate(lots):
+            floors = 2 + (i * 5 + (side > 0) * 3 + e) % 5
+            w = 3.2 + (i % 2) * 0.8
+            x = side * (6.6 + w / 2)
+            h = floors * 1.1 + 0.4
+            p.put("Building", (x, h / 2, z), (w, h, depth), "box", walls[(i + (side > 0)) % len(walls)])
+            p.put("Roof", (x, h + 0.08, z), (w + 0.2, 0.16, depth + 0.2), "box", roof)
+            for f in range(floors):
+                # A band of windows round the building on each floor, just proud of its walls.
+                p.put("Windows", (x, 0.9 + f * 1.1, z), (w + 0.04, 0.45, depth + 0.04), "box", glass)
+    lamp_posts(p, env, bands(-3.0, 19.0, 4.5), 4.25, [1.0, 0.95, 0.75])
+    shelter = p.mat("shelter", [0.20, 0.45, 0.80])
+    p.put("BusShelter", (-5.0, 1.1, -2.2), (1.6, 0.08, 0.9), "box", shelter)
+    p.put("BusShelterBack", (-5.55, 0.6, -2.2), (0.08, 1.1, 1.6), "box", glass, rotation=(0, 0, 0))
+
+
+def park_scenery(p, env, e):
+    """Trees in clumps, hedges along the fences, benches, a pond and flower beds."""
+    leaves = [p.mat("leaves_%d" % i, c) for i, c in enumerate(env["scenery"][:2])]
+    trunk = p.mat("trunk", [0.42, 0.28, 0.16])
+    hedge = p.mat("hedge", [0.20, 0.46, 0.18])
+    water = p.mat("pond", [0.30, 0.58, 0.85])
+    wood = p.mat("bench", [0.55, 0.36, 0.20])
+    flowers = [p.mat("flower_%d" % i, c) for i, c in enumerate([[0.95, 0.30, 0.40], [1.0, 0.85, 0.25], [0.85, 0.45, 0.95]])]
+    for side in (-1, 1):
+        for z0, z1 in FENCE_SEGMENTS:
+            p.put("Hedge", (side * 4.1, 0.35, (z0 + z1) / 2), (0.55, 0.7, z1 - z0 - 0.4), "box", hedge)
+    trees = [(-6.0, -3.0), (-8.5, -0.5), (-5.6, 13.6), (-7.8, 16.0), (-6.2, 19.5), (-9.5, 22.5), (-6.8, 26.0),
+             (5.8, -2.0), (8.8, 0.4), (6.4, 14.8), (5.6, 18.6), (8.6, 21.0), (6.2, 24.8), (9.8, 28.0),
+             (-12.0, 14.0), (12.5, 16.5), (-11.0, 30.0), (11.0, 32.0)]
+    for i, (x, z) in enumerate(trees):
+        size = 1.4 + (i * 7 % 5) * 0.25
+        p.put("Trunk", (x, 0.7, z), (0.3, 0.7, 0.3), "cylinder", trunk)
+        p.put("Crown", (x, 1.4 + size * 0.45, z), (size, size * 0.9, size), "sphere", leaves[i % 2])
+    p.put("Pond", (7.5, 0.02, -4.5 + 0.0), (5.0, 0.02, 2.4), "cylinder", water)
+    for side, z in ((-1, -1.5), (1, 13.2), (-1, 17.2)):
+        p.put("Bench", (side * 5.0, 0.42, z), (0.5, 0.08, 1.4), "box", wood)
+        p.put("BenchBack", (side * 5.25, 0.72, z), (0.08, 0.5, 1.4), "box", wood)
+    for i, (x, z) in enumerate([(-5.2, 0.9), (5.3, 7.1), (-5.3, 7.1), (5.0, 15.8)]):
+        p.put("FlowerBed", (x, 0.12, z), (1.2, 0.24, 0.9), "box", p.mat("soil", [0.36, 0.24, 0.14]))
+        for k in range(3):
+            p.put("Flowers", (x - 0.35 + k * 0.35, 0.32, z), (0.3, 0.25, 0.6), "sphere", flowers[(i + k) % 3])
+
+
+def desert_scenery(p, env, e):
+    """Cacti and boulders by the course, mesas on the horizon, dunes."""
+    cactus = p.mat("cactus", [0.30, 0.56, 0.28])
+    rocks = [p.mat("rock_%d" % i, c) for i, c in enumerate(env["scenery"][:2])]
+    dune = p.mat("dune", [0.90, 0.76, 0.52])
+    for i, (x, z) in enumerate([(-4.4, -2.5), (4.5, 0.5), (-4.6, 13.2), (4.4, 16.0), (-5.0, 19.6), (7.2, 22.0),
+                                (-8.5, 26.0), (6.5, -3.0), (4.3, 7.0), (-6.5, 0.6)]):
+        h = 1.4 + (i * 3 % 4) * 0.35
+        p.put("Cactus", (x, h / 2, z), (0.38, h / 2, 0.38), "cylinder", cactus)
+        for arm, dy in ((-1, 0.45), (1, 0.65)):
+            p.put("CactusArm", (x + arm * 0.32, h * dy, z), (0.4, 0.14, 0.16), "box", cactus)
+            p.put("CactusArm", (x + arm * 0.46, h * dy + 0.3, z), (0.16, 0.3, 0.16), "cylinder", cactus)
+    for i, (x, z, w) in enumerate([(-4.3, 0.6, 0.9), (4.5, -3.2, 1.2), (4.3, 13.0, 0.8), (-4.5, 16.8, 1.3),
+                                   (5.4, 19.0, 1.1), (-5.2, -1.0, 1.6), (-4.4, 7.1, 0.7)]):
+        p.put("Rock", (x, w * 0.3, z), (w * 1.4, w * 0.7, w), "sphere", rocks[i % 2], rotation=(0, i * 37, 0))
+    for i, (x, z, w, h) in enumerate([(-16, 30, 10, 5), (14, 34, 12, 7), (-28, 40, 14, 9), (30, 38, 10, 6)]):
+        p.put("Mesa", (x, h / 2, z), (w, h, w * 0.6), "box", rocks[i % 2])
+        p.put("MesaTop", (x, h + 0.2, z), (w * 0.8, 0.4, w * 0.5), "box", rocks[(i + 1) % 2])
+    for i, (x, z) in enumerate([(-10, 16), (11, 20), (-9, -4), (12, 0)]):
+        p.put("Dune", (x, 0, z), (8, 1.6, 5), "sphere", dune)
+
+
+def snow_scenery(p, env, e):
+    """Pine woods, snowmen, log cabins with snowy roofs and drifts."""
+    needles = p.mat("needles", env["scenery"][0])
+    snow = p.mat("snowcap", [0.96, 0.97, 1.0])
+    trunk = p.mat("trunk", [0.40, 0.26, 0.16])
+    logs = p.mat("logs", env["scenery"][2])
+    carrot = p.mat("carrot", [1.0, 0.50, 0.10])
+    pines = [(-4.6, -3.0), (-6.0, -0.5), (-4.7, 13.5), (-6.6, 15.5), (-4.8, 18.6), (-7.4, 22.0), (-10.5, 26.0),
+             (4.7, -1.2), (6.6, -3.5), (4.6, 14.2), (6.4, 17.4), (4.9, 20.8), (9.2, 24.0), (-12.0, 18.0), (12.0, 30.0)]
+    for i, (x, z) in enumerate(pines):
+        h = 2.2 + (i * 5 % 4) * 0.45
+        p.put("Trunk", (x, 0.3, z), (0.25, 0.3, 0.25), "cylinder", trunk)
+        for t in range(3):
+            w = h * (0.62 - t * 0.15)
+            p.put("Pine", (x, 0.6 + t * h * 0.24 + h * 0.16, z), (w, h * 0.36, w), "cone", needles)
+        p.put("PineSnow", (x, 0.6 + 2 * h * 0.24 + h * 0.3, z), (h * 0.17, h * 0.1, h * 0.17), "cone", snow)
+    for x, z in ((-4.4, 0.8), (4.5, 16.4), (4.4, 7.1)):
+        p.put("Snowman", (x, 0.35, z), (0.7, 0.7, 0.7), "sphere", snow)
+        p.put("Snowman", (x, 0.92, z), (0.5, 0.5, 0.5), "sphere", snow)
+        p.put("SnowmanHead", (x, 1.32, z), (0.34, 0.34, 0.34), "sphere", snow)
+        p.put("Nose", (x, 1.32, z - 0.2), (0.08, 0.2, 0.08), "cone", carrot, rotation=(-90, 0, 0))
+    for x, z in ((7.0, 0.2), (-7.2, 19.0), (8.0, 27.0)):
+        p.put("Cabin", (x, 0.8, z), (2.6, 1.6, 2.0), "box", logs)
+        p.put("CabinRoof", (x, 2.2, z), (3.4, 1.2, 2.8), "cone", snow, rotation=(0, 45, 0))
+    for x, z in ((-9.0, 2.0), (10.0, 14.0), (-4.8, 7.1), (4.8, 7.1)):
+        p.put("Drift", (x, 0, z), (2.4, 0.6, 1.0), "sphere", snow)
+
+
+def neon_scenery(p, env, e):
+    """Dark towers with glowing window bands and roof signs, bright street lamps."""
+    tower = p.mat("tower", [0.10, 0.11, 0.18])
+    glows = [p.mat("neon_%d" % i, c, shader="Unlit") for i, c in enumerate(env["scenery"])]
+    sign = p.mat("sign", [0.95, 0.85, 0.30], shader="Unlit")
+    lots = [(-4.0, 3.0), (-0.8, 2.4), (13.6, 2.8), (17.4, 3.6), (21.8, 3.4), (26.0, 4.2), (31.0, 4.8)]
+    for side in (-1, 1):
+        for i, (z, depth) in enumerate(lots):
+            floors = 3 + (i * 3 + (side > 0) * 2) % 6
+            w = 2.6 + (i % 3) * 0.6
+            x = side * (5.4 + w / 2 + (i % 2) * 0.8)
+            h = floors * 1.0 + 0.5
+            p.put("Tower", (x, h / 2, z), (w, h, depth), "box", tower)
+            glow = glows[(i + (side > 0)) % len(glows)]
+            for f in range(1, floors, 2):
+                p.put("NeonBand", (x, f * 1.0 + 0.3, z), (w + 0.04, 0.18, depth + 0.04), "box", glow)
+            if i % 3 == 1:
+                p.put("RoofSign", (x, h + 0.45, z), (w * 0.8, 0.6, 0.12), "box", sign)
+    lamp_posts(p, env, bands(-3.0, 19.0, 3.5), 4.1, [0.55, 1.0, 1.0])
+
+
+SCENERY = {"towers": city_scenery, "trees": park_scenery, "rocks": desert_scenery, "pines": snow_scenery,
+           "neon": neon_scenery}
+
+
 def build_environment(s, e, env):
     root = "env%d" % e
-    s.add(root, "Environment%d" % e, active=False)
+    sky_rgb, top_rgb = env["sky"], env["sky_top"]
+    amb_sky, amb_ground = env["ambient"]
+    s.add(root, "Environment%d" % e, active=False, components=[
+        {"type": "Atmosphere", "fogColor": r3(sky_rgb + [1]), "fogStart": FOG[0], "fogEnd": FOG[1],
+         "ambientSkyColor": r3(amb_sky + [1]), "ambientGroundColor": r3(amb_ground + [1])}])
     ground = colour_material("ground%d" % e, env["ground"])
     road = colour_material("road%d" % e, env["road"])
     mark = colour_material("mark%d" % e, env["mark"])
     s.box(root + "_ground", "Ground", root, (0, -0.25, 12), (110, 0.5, 80), ground)
-    # A backdrop in the environment's sky colour closes the view above the horizon.
-    sky = colour_material("sky%d" % e, env["sky"], shader="Unlit")
-    s.box(root + "_sky", "Sky", root, (0, 18, 52), (160, 40, 1), sky, collider=False)
+    # A backdrop closes the view above the horizon: the horizon colour (the fog's) rising to the top.
+    MATERIALS["sky%d" % e] = {"shader": "Unlit", "transparent": False, "properties": {
+        "_Color": r3(sky_rgb + [1]), "_ColorTop": r3(top_rgb + [1]), "_GradientBottom": 1.0, "_GradientTop": 16.0,
+        "_Fog": 0.0}}
+    s.box(root + "_sky", "Sky", root, (0, 18, 52), (160, 40, 1), material_path("sky%d" % e), collider=False)
     for rd in range(2):
         z0 = ROAD_Z[rd]
         width = 4 * LANE_WIDTH
@@ -221,60 +469,97 @@ def build_environment(s, e, env):
                 s.box("%s_mark%d_%d_%d" % (root, rd, m, seg), "Marking", root,
                       (-26.25 + seg * 7.5, 0.025, z0 + m * LANE_WIDTH), (3.0, 0.01, 0.08 if m != 2 else 0.14), mark,
                       collider=False)
-    # Scenery far from the course, on both sides, in the environment's palette.
-    mats = [colour_material("scenery%d_%d" % (e, i), c) for i, c in enumerate(env["scenery"])]
-    n = 0
-    for side in (-1, 1):
-        # Only beside the roads, never on them: cars run the whole width of the ground. No
-        # colliders: the finale car starts among them, and a car wedged in scenery misses its runner.
-        for i, z in enumerate(SCENERY_Z):
-            x = side * (9 + (i * 37 % 5))
-            h = 2 + (i * 53 + e * 17) % 6
-            w = 1.5 + (i * 29 % 3) * 0.5
-            mat = mats[(i + (side > 0)) % len(mats)]
-            oid = "%s_scenery%d" % (root, n)
-            n += 1
-            if env["kind"] in ("trees", "pines"):
-                trunk = colour_material("trunk%d" % e, [0.40, 0.28, 0.18])
-                s.box(oid, "Trunk", root, (x, 0.6, z), (0.35, 1.2, 0.35), trunk, collider=False)
-                crown = (1.6, 1.6, 1.6) if env["kind"] == "trees" else (1.3, 2.4, 1.3)
-                s.add(oid + "_crown", "Crown", parent=root, position=(x, 1.2 + crown[1] / 2, z), scale=crown,
-                      components=[mesh("sphere" if env["kind"] == "trees" else "box", mat)])
-            elif env["kind"] == "rocks":
-                s.add(oid, "Rock", parent=root, position=(x, w * 0.4, z), scale=(w * 1.4, w * 0.8, w * 1.2),
-                      rotation=(0, i * 23, 0), components=[mesh("sphere", mat)])
-            else:
-                s.box(oid, "Tower", root, (x, h / 2, z), (w * 1.6, h, w * 1.6), mat, collider=False)
     # Fences along the course keep thrown runners on it; they sit on the layer rays skip, so
-    # neither the cars' look-ahead nor the camera's line of sight sees them.
-    fence = colour_material("fence%d" % e, [c * 0.7 for c in env["scenery"][0]], 0.45)
+    # neither the cars' look-ahead nor the camera's line of sight sees them. The walls themselves
+    # are not drawn: low posts and rails show where they stand without hiding the runners.
     for side in (-1, 1):
-        s.box("%s_fence%d" % (root, side > 0), "Fence", root, (side * COURSE_HALF_WIDTH, FENCE_HEIGHT / 2, 7.75),
-              (0.12, FENCE_HEIGHT, 23), fence, layer=IGNORE_RAYS)
-    s.box(root + "_backstop", "Fence", root, (0, FENCE_HEIGHT / 2, -3.7), (2 * COURSE_HALF_WIDTH, FENCE_HEIGHT, 0.12),
-          fence, layer=IGNORE_RAYS)
+        s.add("%s_fence%d" % (root, side > 0), "Fence", parent=root,
+              position=(side * COURSE_HALF_WIDTH, FENCE_HEIGHT / 2, 7.75), scale=(0.12, FENCE_HEIGHT, 23),
+              layer=IGNORE_RAYS, components=[box_collider([1, 1, 1])])
+    s.add(root + "_backstop", "Fence", parent=root, position=(0, FENCE_HEIGHT / 2, -3.7),
+          scale=(2 * COURSE_HALF_WIDTH, FENCE_HEIGHT, 0.12), layer=IGNORE_RAYS, components=[box_collider([1, 1, 1])])
+    # Scenery, never on the roads (cars run the whole width of the ground) and with no colliders
+    # (the finale car starts among it, and a car wedged in scenery misses its runner).
+    p = Placer(s, root, e)
+    course_surface(p, env)
+    fence_visual(p, env)
+    SCENERY[env["kind"]](p, env, e)
     return root
 
 
 def build_obstacles(s, e, r):
     """The obstacle set of one round: props that can stand between the camera and the player.
     They share one material, which the camera swaps for a see-through one while a prop hides
-    the player."""
+    the player. The round's own decoration (balloons, cones, crates or flags beside the course)
+    comes and goes with the set."""
     oid = "obs%d_%d" % (e, r)
     s.add(oid, "Obstacles%d_%d" % (e, r), active=False)
     prop = colour_material("prop", PROP_COLOUR)
-    # (x, z, width, height): one tall board behind the start, others beside the course.
+    stripe = colour_material("prop_stripe", [0.97, 0.97, 0.95])
+    # (x, z, width, height): one low barrier behind the start (low enough that the camera sees the
+    # runners over it), others beside the course.
     placements = [
-        [(0.0, -1.7, 2.4, 2.6), (2.7, 6.9, 0.8, 1.6), (-2.8, 12.6, 0.8, 1.8)],
-        [(-0.9, -1.6, 1.8, 2.7), (-2.7, 6.8, 0.8, 2.0), (2.8, 12.4, 0.9, 1.4)],
-        [(0.8, -1.7, 2.0, 2.5), (2.6, 1.0, 0.7, 1.5), (-2.6, 6.9, 0.9, 1.7)],
-        [(0.0, -1.5, 3.0, 2.4), (-2.7, 0.8, 0.8, 1.2), (2.7, 6.8, 0.8, 1.9), (2.8, 12.8, 0.8, 1.6)],
+        [(0.0, -1.7, 2.4, 1.0), (2.7, 6.9, 0.8, 1.6), (-2.8, 12.6, 0.8, 1.8)],
+        [(-0.9, -1.6, 1.8, 1.1), (-2.7, 6.8, 0.8, 2.0), (2.8, 12.4, 0.9, 1.4)],
+        [(0.8, -1.7, 2.0, 0.9), (2.6, 1.0, 0.7, 1.5), (-2.6, 6.9, 0.9, 1.7)],
+        [(0.0, -1.5, 3.0, 1.0), (-2.7, 0.8, 0.8, 1.2), (2.7, 6.8, 0.8, 1.9), (2.8, 12.8, 0.8, 1.6)],
     ][r]
     kind = ENVIRONMENTS[e]["kind"]
     for i, (x, z, w, h) in enumerate(placements):
         depth = 0.25 if i == 0 else (w if kind in ("rocks", "trees") else 0.5)
-        s.box("%s_%d" % (oid, i), "Prop", oid, (x, h / 2, z), (w, h, depth), prop, tag="Obstacle")
+        pid = "%s_%d" % (oid, i)
+        s.box(pid, "Prop", oid, (x, h / 2, z), (w, h, depth), prop, tag="Obstacle")
+        # White bands round it, so it reads as a road barrier; drawn only.
+        for k, y in enumerate((0.62, 0.88) if h < 1.3 else (0.3, 0.6, 0.88)):
+            deco(s, "%s_band%d" % (pid, k), "Band", pid, (0, y - 0.5, 0), (1.03, 0.09 / h * 1.5, 1.06), "box", stripe)
+    round_decoration(s, oid, e, r)
     return oid
+
+
+def round_decoration(s, oid, e, r):
+    n = [0]
+
+    def put(name, position, scale, shape, material, rotation=None):
+        deco(s, "%s_r%d" % (oid, n[0]), name, oid, position, scale, shape, material, rotation)
+        n[0] += 1
+
+    side_z = bands(-3.2, 18.8, 2.0)
+    if r == 0:
+        # Balloons in the runners' colours at the start and at the finish.
+        string = colour_material("balloon_string", [0.9, 0.9, 0.9])
+        balloons = [colour_material("balloon%d" % k, c[:3]) for k, c in enumerate(RUNNER_COLOURS)]
+        for x, z in ((-4.1, -2.6), (4.1, -2.6), (-4.1, 0.6), (4.1, 0.6), (-4.2, 13.6), (4.2, 13.6)):
+            for k in range(3):
+                bx, bz = x + (k - 1) * 0.25, z + (k % 2) * 0.2
+                put("BalloonString", (bx, 1.0, bz), (0.02, 1.0, 0.02), "box", string)
+                put("Balloon", (bx, 2.1 + (k % 2) * 0.2, bz), (0.42, 0.52, 0.42), "sphere",
+                    balloons[(k + int(z)) % 4])
+    elif r == 1:
+        # Traffic cones outside the fences.
+        cone = colour_material("traffic_cone", [1.0, 0.45, 0.08])
+        white = colour_material("prop_stripe", [0.97, 0.97, 0.95])
+        for z in side_z:
+            for side in (-1, 1):
+                put("TrafficCone", (side * 4.0, 0.3, z), (0.4, 0.6, 0.4), "cone", cone)
+                put("ConeBand", (side * 4.0, 0.32, z), (0.3, 0.07, 0.3), "cylinder", white)
+    elif r == 2:
+        # Crates and barrels in stacks.
+        crate = colour_material("crate", [0.70, 0.50, 0.28])
+        barrel = colour_material("barrel", [0.20, 0.45, 0.75])
+        for i, z in enumerate(side_z[::2]):
+            side = 1 if i % 2 == 0 else -1
+            put("Crate", (side * 4.3, 0.35, z), (0.7, 0.7, 0.7), "box", crate, rotation=(0, 10 * i, 0))
+            put("Crate", (side * 4.3, 0.95, z + 0.1), (0.5, 0.5, 0.5), "box", crate, rotation=(0, -15 * i, 0))
+            put("Barrel", (-side * 4.2, 0.45, z + 0.6), (0.5, 0.45, 0.5), "cylinder", barrel)
+    else:
+        # Flag poles with flags along the fences.
+        pole = colour_material("flag_pole", [0.85, 0.85, 0.88])
+        flags = [colour_material("flag%d" % k, c) for k, c in
+                 enumerate([[0.95, 0.25, 0.30], [1.0, 0.85, 0.20], [0.25, 0.60, 1.0], [0.35, 0.85, 0.40]])]
+        for i, z in enumerate(side_z):
+            for side in (-1, 1):
+                put("FlagPole", (side * 4.05, 1.2, z), (0.06, 1.2, 0.06), "cylinder", pole)
+                put("Flag", (side * 4.35, 2.1, z), (0.6, 0.36, 0.03), "box", flags[(i + (side > 0)) % 4])
 
 
 def build_round_lanes(s, e, r):
@@ -358,7 +643,7 @@ HUD_MARGIN = 8                           # the card around the bars reaches this
 HUD_GAP = 10                             # between the card and a level box
 LEVEL_BOX = 60
 HUD_LABEL_W = 250
-HUD_PLATE = (0.05, 0.06, 0.08, 0.6)
+HUD_PLATE = (0.05, 0.06, 0.08, 0.85)
 BAR_TRACK = (0.16, 0.17, 0.20, 1.0)
 
 
@@ -384,13 +669,24 @@ def build_ui(s):
               components=[ui_rect((0.5, 0), (0.5, 0), (0, y), (BAR_W, BAR_H)), image(BAR_TRACK, raycast=False)])
         s.add(bid + "_fill", "Progress%d" % k, parent=bid,
               components=[ui_rect((0, 0), (1, 1)), image(RUNNER_COLOURS[k], fill=0.0, raycast=False)])
+        if k == 0:
+            # The player's bar: "YOU" at its end, over the fill.
+            s.add("bar0_you", "BarYou", parent=bid, components=[
+                ui_rect((1, 0.5), (1, 0.5), (-34, 0), (60, BAR_H)), text("YOU", 20)])
     box_x = BAR_W / 2 + HUD_MARGIN + HUD_GAP + LEVEL_BOX / 2
     s.add("lvl_prev", "PreviousLevel", parent="panel_race",
           components=[ui_rect((0.5, 0), (0.5, 0), (-box_x, BAR_TOP + 80), (LEVEL_BOX, LEVEL_BOX)),
-                      image((0.1, 0.1, 0.1, 0.7)), text("0", 34)])
+                      image((0.07, 0.36, 0.16, 0.95)), text("0", 34)])
     s.add("lvl_next", "NextLevel", parent="panel_race",
           components=[ui_rect((0.5, 0), (0.5, 0), (box_x, BAR_TOP + 80), (LEVEL_BOX, LEVEL_BOX)),
-                      image((0.1, 0.1, 0.1, 0.7)), text("1", 34)])
+                      image((0.1, 0.1, 0.12, 0.9)), text("1", 34)])
+    # What the two boxes are: the level being played and the one a win leads to.
+    for bid, caption, x in (("lvl_prev_caption", "LEVEL", -box_x), ("lvl_next_caption", "NEXT", box_x)):
+        s.add(bid + "_plate", "LevelCaptionPlate", parent="panel_race",
+              components=[ui_rect((0.5, 0), (0.5, 0), (x, BAR_TOP + 128), (84, 30)),
+                          dict(image(HUD_PLATE, raycast=False), texture="pill")])
+        s.add(bid, "LevelCaption", parent="panel_race",
+              components=[ui_rect((0.5, 0), (0.5, 0), (x, BAR_TOP + 128), (90, 26)), text(caption, 20)])
     rows = {}
     for pid, title, colour, button, method in (
             ("panel_win", "YOU WIN!", (0.15, 0.55, 0.25, 0.92), "NEXT", "LevelCompleted"),
@@ -451,8 +747,19 @@ CONTINUOUS = 1                                 # continuous collision detection
 def car_template(car):
     sx, sy, sz = car["size"]
     body = colour_material(car["file"] + "_body", car["colour"])
-    glass = colour_material("car_glass", [0.25, 0.32, 0.42])
+    glass = colour_material("car_glass", [0.22, 0.30, 0.42])
     wheel = colour_material("car_wheel", [0.08, 0.08, 0.09])
+    hub = colour_material("car_hub", [0.72, 0.74, 0.78])
+    trim = colour_material("car_trim", [0.16, 0.16, 0.18])
+    head = colour_material("car_headlight", [1.0, 0.96, 0.75], shader="Unlit")
+    tail = colour_material("car_taillight", [0.95, 0.10, 0.10], shader="Unlit")
+    base = 0.12
+    cabin_len = car["cabin"][0] * sx / 2
+    cabin_h = car["cabin"][1]
+    cabin_y = base + sy * 0.7 + cabin_h / 2 - 0.02
+    cabin_z = -0.1 if car["file"] != "car_van" else sx * 0.22
+    if car["file"] == "car_van":
+        cabin_len = sx * 0.45
     objects = [
         {"id": "car", "name": car["file"], "tag": "Car", "layer": CAR_LAYER, "components": [
             {"type": "RigidBody", "mass": 400, "isKinematic": False, "drag": 0,
@@ -464,16 +771,42 @@ def car_template(car):
              "CarPoint": "#front"}]},
         # The car drives along its own +z; the body is long along z.
         {"id": "front", "name": "Front", "parent": "car", "layer": 2, "position": r3([0, 0.12 + sy / 2, sx / 2 + 0.05])},
-        {"id": "body", "name": "Body", "parent": "car", "layer": CAR_LAYER, "position": r3([0, 0.12 + sy * 0.35, 0]),
+        {"id": "body", "name": "Body", "parent": "car", "layer": CAR_LAYER, "position": r3([0, base + sy * 0.35, 0]),
          "scale": r3([sz, sy * 0.7, sx]), "components": [mesh("box", body)]},
+        # The cabin in the body's colour, with window bands just proud of it: the side windows and
+        # the windscreen and rear window, leaving the roof and the pillars painted.
         {"id": "cabin", "name": "Cabin", "parent": "car", "layer": CAR_LAYER,
-         "position": r3([0, 0.12 + sy * 0.7 + car["cabin"][1] / 2 - 0.02, -0.1]),
-         "scale": r3([sz * 0.9, car["cabin"][1], car["cabin"][0] * sx / 2]), "components": [mesh("box", glass)]},
+         "position": r3([0, cabin_y, cabin_z]), "scale": r3([sz * 0.9, cabin_h, cabin_len]),
+         "components": [mesh("box", body)]},
     ]
+
+    def part(pid, name, position, scale, shape, material, rotation=None):
+        o = {"id": pid, "name": name, "parent": "car", "layer": CAR_LAYER, "position": r3(position),
+             "scale": r3(scale), "components": [dict(mesh(shape, material), castShadows=False)]}
+        if rotation:
+            o["rotation"] = r3(rotation)
+        objects.append(o)
+
+    part("side_windows", "Windows", (0, cabin_y + 0.02, cabin_z), (sz * 0.92, cabin_h * 0.62, cabin_len * 0.84),
+         "box", glass)
+    part("screens", "Windows", (0, cabin_y + 0.02, cabin_z), (sz * 0.8, cabin_h * 0.62, cabin_len + 0.03), "box",
+         glass)
+    for i, z in enumerate((sx / 2 + 0.02, -sx / 2 - 0.02)):
+        part("bumper%d" % i, "Bumper", (0, base + 0.1, z), (sz * 1.02, 0.12, 0.08), "box", trim)
+    for i, x in enumerate((-sz * 0.32, sz * 0.32)):
+        part("headlight%d" % i, "Headlight", (x, base + sy * 0.45, sx / 2 + 0.01), (sz * 0.22, 0.1, 0.04), "box", head)
+        part("taillight%d" % i, "Taillight", (x, base + sy * 0.45, -sx / 2 - 0.01), (sz * 0.2, 0.1, 0.04), "box",
+             tail)
+    if car["file"] == "car_taxi":
+        part("taxi_sign", "TaxiSign", (0, cabin_y + cabin_h / 2 + 0.08, cabin_z), (0.36, 0.14, 0.18), "box",
+             colour_material("car_taxi_sign", [1.0, 0.95, 0.6], shader="Unlit"))
+    # Wheels: cylinders turned onto their side, with a light hub outside.
     for i, (wx, wz) in enumerate([(-1, -1), (1, -1), (-1, 1), (1, 1)]):
         objects.append({"id": "wheel%d" % i, "name": "Wheel", "parent": "car", "layer": CAR_LAYER,
-                        "position": r3([wx * sz / 2, 0.16, wz * sx * 0.32]), "scale": [0.12, 0.32, 0.32],
-                        "components": [mesh("cylinder", wheel)]})
+                        "position": r3([wx * (sz / 2 - 0.04), 0.17, wz * sx * 0.32]), "rotation": [0, 0, 90],
+                        "scale": [0.34, 0.08, 0.34], "components": [mesh("cylinder", wheel)]})
+        part("hub%d" % i, "Hub", (wx * (sz / 2 + 0.04), 0.17, wz * sx * 0.32), (0.16, 0.01, 0.16), "cylinder", hub,
+             rotation=(0, 0, 90))
     return {"objects": objects}
 
 
@@ -506,12 +839,42 @@ def build_race():
     for i in range(14):
         s.add("finish_tile%d" % i, "Tile", parent="finish", position=(-3.25 + i * 0.5, 0.03, 0),
               scale=(0.5, 0.02, 0.5), components=[mesh("box", white if i % 2 == 0 else black)])
-    # The arch stands high enough that the after-race camera sees the finale runner under it.
-    s.add("finish_arch", "Arch", parent="finish", position=(0, 2.9, 0), scale=(7.2, 0.25, 0.15),
+    # The arch stands high enough that the after-race camera sees the finale runner under it: a
+    # banner that says FINISH between two striped posts, flags on top, a crowd on stands either side.
+    s.add("finish_arch", "Arch", parent="finish", position=(0, 3.05, 0), scale=(7.2, 0.6, 0.15),
           components=[mesh("box", colour_material("finish_arch", [0.95, 0.2, 0.3]))])
+    s.add("finish_banner_text", "BannerText", parent="finish", position=(0, 3.05, -0.09), components=[
+        {"type": "TextMesh", "text": "FINISH", "size": 0.5, "color": [1, 1, 1, 1]}])
+    red = colour_material("finish_post_band", [0.95, 0.2, 0.3])
     for side in (-1, 1):
-        s.add("finish_post%d" % (side > 0), "Post", parent="finish", position=(side * 3.5, 1.45, 0),
+        sid = "finish_post%d" % (side > 0)
+        s.add(sid, "Post", parent="finish", position=(side * 3.5, 1.45, 0),
               scale=(0.15, 2.9, 0.15), components=[mesh("box", white)])
+        for k in range(3):
+            deco(s, "%s_band%d" % (sid, k), "PostBand", "finish", (side * 3.5, 0.4 + k * 0.8, 0), (0.17, 0.3, 0.17),
+                 "box", red)
+        deco(s, "%s_flagpole" % sid, "FlagPole", "finish", (side * 3.5, 3.75, 0), (0.04, 0.4, 0.04), "cylinder", white)
+        deco(s, "%s_flag" % sid, "Flag", "finish", (side * 3.5 + side * 0.28, 4.0, 0), (0.5, 0.3, 0.03), "box",
+             colour_material("finish_flag", [1.0, 0.85, 0.15]))
+    # The crowd: stands outside the fences beside the line, people in bright shirts.
+    stand = colour_material("finish_stand", [0.55, 0.58, 0.64])
+    shirts = [colour_material("crowd%d" % k, c) for k, c in
+              enumerate([[0.95, 0.35, 0.35], [0.30, 0.65, 0.95], [1.0, 0.80, 0.25], [0.45, 0.85, 0.45],
+                         [0.85, 0.45, 0.90]])]
+    skin = colour_material("crowd_skin", [0.95, 0.78, 0.62])
+    n = 0
+    for side in (-1, 1):
+        for row in range(2):
+            x = side * (4.4 + row * 0.7)
+            deco(s, "finish_stand%d_%d" % (side > 0, row), "Stand", "finish", (x, 0.1 + row * 0.3, 0.3),
+                 (0.7, 0.2 + row * 0.6, 4.2), "box", stand)
+            for k in range(6):
+                z = -1.5 + k * 0.66 + row * 0.2
+                y = 0.2 + row * 0.6
+                deco(s, "finish_fan%d" % n, "Fan", "finish", (x, y + 0.32, z), (0.3, 0.24, 0.22), "capsule",
+                     shirts[(n * 3 + row) % len(shirts)])
+                deco(s, "finish_fan%d_head" % n, "FanHead", "finish", (x, y + 0.7, z), (0.2, 0.2, 0.2), "sphere", skin)
+                n += 1
     effects = ["templates/getup_effect_%d.json" % k for k in (1, 2, 3, 0)]
     zone = colour_material("getup_zone", [1, 1, 1], 0.0)
     # The ground of the course is tiled with get-up zones, so a thrown runner that slides or
@@ -546,6 +909,17 @@ def build_race():
         {"type": "RotationFix"}, course_bounds("r0_")], RUNNER_COLOURS[0], {"isPlayer": True})
     players.append("#" + hips)
     roots.append(rroot)
+    # Over the player's runner wherever it goes: "YOU" on a plate in the player's colour and an
+    # arrow pointing down at it, turned to the race camera. Under the runner's root, so it goes
+    # when the runner is put away after the race.
+    s.add("r0_you", "YouLabel", parent=rroot, layer=IGNORE_RAYS, rotation=(38, 0, 0),
+          components=[{"type": "Projection", "target": "#" + hips}])
+    you = colour_material("you_plate", RUNNER_COLOURS[0][:3], shader="Unlit")
+    deco(s, "r0_you_plate", "YouPlate", "r0_you", (0, 1.55, 0.02), (0.78, 0.36, 0.02), "box", you)
+    s.add("r0_you_text", "YouText", parent="r0_you", position=(0, 1.55, -0.02), components=[
+        {"type": "TextMesh", "text": "YOU", "size": 0.3, "color": [1, 1, 1, 1]}])
+    deco(s, "r0_you_arrow", "YouArrow", "r0_you", (0, 1.15, 0), (0.3, 0.3, 0.3), "cone",
+         colour_material("you_arrow", [1.0, 0.88, 0.15], shader="Unlit"), rotation=(180, 0, 0))
     s.add("r0_marker", "Projection", active=False, components=[
         {"type": "Projection", "target": "#" + hips}])
     s.add("r0_marker_disc", "Disc", parent="r0_marker", position=(0, -0.5, 0), scale=(0.6, 0.01, 0.6),
