@@ -5,6 +5,12 @@
 // particle passes and the UI canvas; it culls and batches to pay for them.
 // RENDER_BENCH_SHOTS=folder saves each side's last picture there as a PNG.
 //
+// RaceFrame720x1280: ms to draw one frame of the game's race scene, 4 s into an autopilot race
+// (runners, cars, trails and the HUD in view), the same frame again and again as a headless
+// screenshot draws it. Time is wall time; CPU is the whole process's, the renderer's threads
+// included, which a loaded machine disturbs less. The GL renderer's name is in the context
+// lines; with Mesa's llvmpipe, LP_NUM_THREADS sets its threads. No plain counterpart.
+//
 // DemoFrameNoRender: µs per frame of the demo scene through the program's subsystems with drawing
 // off; it is the engine's own frame and has no plain counterpart.
 #include <GLES3/gl3.h>
@@ -17,6 +23,7 @@
 #include "PlainGlScene.h"
 #include "app/DemoDriver.h"
 #include "app/Options.h"
+#include "app/RaceSession.h"
 #include "app/Registration.h"
 #include "platform/core/Engine.h"
 #include "platform/render/MeshRenderer.h"
@@ -24,6 +31,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/SceneManager.h"
+#include "support/BenchGame.h"
 
 namespace {
 
@@ -110,6 +118,38 @@ BENCHMARK(plainLitFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3);
+
+void RaceFrame(benchmark::State& state) {
+    bench::BenchGame g("render-bench", true);
+    auto& renderer = g.engine->subsystem<eng::Renderer>();
+    renderer.setDrawOnRequest(true);
+    app::RaceSession session(*g.engine, g.options, nullptr);
+    for (int i = 0; i < 240; ++i) session.step(1.0 / 60);
+    static const bool named = [] {
+        const auto* gl = glGetString(GL_RENDERER);
+        benchmark::AddCustomContext("gl_renderer", gl ? reinterpret_cast<const char*>(gl) : "?");
+        const char* threads = std::getenv("LP_NUM_THREADS");
+        benchmark::AddCustomContext("LP_NUM_THREADS", threads ? threads : "unset");
+        return true;
+    }();
+    (void)named;
+    auto draw = [&] {
+        renderer.drawNextFrame();
+        renderer.onRender(*g.engine);
+        glFinish();
+    };
+    draw();
+    for (auto _ : state) draw();
+    state.counters["drawCalls"] = renderer.stats().drawCalls;
+    state.counters["meshes"] = renderer.stats().meshesDrawn;
+    saveShot(renderer.readPixels(), "race");
+}
+BENCHMARK(RaceFrame)
+    ->Name("RaceFrame720x1280")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->MinTime(2);
 
 void DemoFrameNoRender(benchmark::State& state) {
     auto e = demoEngine(true);

@@ -1,6 +1,7 @@
 #pragma once
 // The whole game for the benchmarks that time it: an engine wired as `race --headless --no-render`
-// wires it, on a data folder of its own that goes with it. RACE_CONTENT_DIR overrides the content.
+// wires it (or as `race --headless` when it draws), on a data folder of its own that goes with it.
+// RACE_CONTENT_DIR overrides the content.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -27,12 +28,12 @@ struct BenchGame {
     app::Options options;
     std::unique_ptr<eng::Engine> engine;
 
-    explicit BenchGame(const std::string& name) {
+    explicit BenchGame(const std::string& name, bool draw = false) {
         dataDir = (std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()))).string();
         std::filesystem::remove_all(dataDir);
         std::filesystem::create_directories(dataDir);
         options.headless = true;
-        options.noRender = true;
+        options.noRender = !draw;
         options.dataDir = dataDir;
         options.races = 1 << 30;
         eng::EngineConfig cfg;

@@ -110,4 +110,13 @@ std::string GraphicsDevice::description() const {
     return str(GL_VERSION) + " (" + str(GL_RENDERER) + ")";
 }
 
+bool GraphicsDevice::software() const {
+    const auto* s = glGetString(GL_RENDERER);
+    if (!s) return false;
+    const std::string name(reinterpret_cast<const char*>(s));
+    for (const char* cpu : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+        if (name.find(cpu) != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace eng

@@ -30,6 +30,8 @@ public:
     void present();
     /// "OpenGL ES 3.2 Mesa ..." and the like, for logs.
     std::string description() const;
+    /// Whether the GL renderer draws on the CPU (Mesa's llvmpipe or softpipe, SwiftShader).
+    bool software() const;
 
 private:
     bool headless_;

@@ -279,9 +279,9 @@ Renderer::Renderer(Engine& engine, bool headless, bool noRender) : engine_(engin
         gpu_->bold = Font::dejaVu(true, dir);
         engine.log().info("renderer: " + device_->description() +
                           (device_->headless() ? ", offscreen" : ", in a window"));
-        // Multisampling costs the software renderer about as much as the rest of the frame, so
-        // offscreen pictures go without it unless setSamples asks for it (the render benchmark).
-        samples_ = device_->headless() ? 0 : 4;
+        // Multisampling costs a software renderer about as much as the rest of the frame, so
+        // offscreen pictures and CPU renderers go without it unless setSamples asks for it.
+        samples_ = device_->headless() || device_->software() ? 0 : 4;
     } catch (const std::exception& ex) {
         engine.log().error(std::string("renderer: nothing will be drawn: ") + ex.what());
         gpu_.reset();

@@ -55,7 +55,8 @@ public:
     int height() const { return height_; }
     /// Offscreen picture size (headless only; a window follows its own size).
     void setResolution(int width, int height);
-    /// Multisampling of the picture (0 or 1: none; default 4 in a window, none offscreen).
+    /// Multisampling of the picture (0 or 1: none; default 4 in a window, none offscreen or on a
+    /// software renderer).
     void setSamples(int samples);
     /// Window coordinates (y down) to picture pixels (y up), as cameras take them.
     Vec2 windowToPixels(Vec2 window) const;
