@@ -734,6 +734,7 @@ def build_ui(s):
 # Cars and effects (templates).
 
 CAR_LAYER = 10
+SHADOW_MAP_SIZE = 512
 ZONE_LAYER = 11                                # get-up zones: runners meet them, cars do not
 ZONE_HEIGHT = 0.1
 # Rows of get-up zones from the back of the course to just past the finish line; none reach the
@@ -826,7 +827,11 @@ def effect_template(k):
 def build_race():
     s = Scene()
     MATERIALS.clear()
-    s.add("sun", "Sun", rotation=(50, -30, 0), components=[{"type": "Light"}])
+    # Only what moves casts into the shadow map (runners and cars; it is drawn every frame), at
+    # the size measured as cheapest before the runners' shadows lose their limbs.
+    s.add("sun", "Sun", rotation=(50, -30, 0),
+          components=[{"type": "Light", "shadowCasters": [gen_runner.LAYER_TORSO, gen_runner.LAYER_LIMBS, CAR_LAYER],
+                       "shadowResolution": SHADOW_MAP_SIZE}])
     envs = [build_environment(s, e, env) for e, env in enumerate(ENVIRONMENTS)]
     obstacles = [[build_obstacles(s, e, r) for r in range(4)] for e in range(5)]
     starts = [[build_start_set(s, e, r) for r in range(4)] for e in range(5)]

@@ -1,13 +1,16 @@
 // Offscreen pictures of small fixture scenes, checked pixel by pixel.
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
 
 #include "platform/render/Atmosphere.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/TrailRenderer.h"
+#include "platform/scene/AssetStore.h"
 #include "render/RenderFixture.h"
 
 namespace {
@@ -61,15 +64,31 @@ TEST(RenderPixels, MaterialEditsShowAndCopiesStayApart) {
     EXPECT_TRUE(colorIs(img, gx, gy, 1, 0, 0));
 }
 
-TEST(RenderPixels, DirectionalLightCastsShadow) {
-    test::RenderedScene s("render_scene_shadow.json", 144, 256);
-    auto img = s.frame();
-    // The light comes from -x above, so the box's shadow falls on +x of it.
-    auto [sx, sy] = pixelOf(*s.engine, img, {1.4f, 0, 0});
-    auto [lx, ly] = pixelOf(*s.engine, img, {-1.4f, 0, 0});
-    float shadowed = luminance(img.at(sx, sy)), lit = luminance(img.at(lx, ly));
-    EXPECT_GT(lit, 0.5f);
-    EXPECT_LT(shadowed, lit * 0.6f) << "shadowed " << shadowed << " lit " << lit;
+// Only the light's caster layers darken the ground, whatever the shadow map's size.
+TEST(RenderPixels, DirectionalLightCastsShadowFromItsCasterLayers) {
+    struct Case {
+        eng::LayerMask casters;
+        int resolution;
+        bool shadowed;
+    };
+    const Case cases[] = {{eng::LayerMask::all(), 1024, true},
+                          {eng::LayerMask::only(0), 256, true},
+                          {eng::LayerMask::only(3), 1024, false},
+                          {eng::LayerMask::none(), 512, false}};
+    for (const Case& c : cases) {
+        test::RenderedScene s("render_scene_shadow.json", 144, 256);
+        auto& light = *s.engine->find("Sun")->getComponent<eng::Light>();
+        light.shadowCasters = c.casters;
+        light.shadowResolution = c.resolution;
+        auto img = s.frame();
+        // The light comes from -x above, so the box's shadow falls on +x of it.
+        auto [sx, sy] = pixelOf(*s.engine, img, {1.4f, 0, 0});
+        auto [lx, ly] = pixelOf(*s.engine, img, {-1.4f, 0, 0});
+        float shadowed = luminance(img.at(sx, sy)), lit = luminance(img.at(lx, ly));
+        EXPECT_GT(lit, 0.5f);
+        if (c.shadowed) EXPECT_LT(shadowed, lit * 0.6f) << "mask " << c.casters.bits << " size " << c.resolution;
+        else EXPECT_NEAR(shadowed, lit, 0.02f) << "mask " << c.casters.bits << " size " << c.resolution;
+    }
 }
 
 TEST(RenderPixels, ProjectorDarkensTheSceneDepthInsideItsBox) {
@@ -88,6 +107,41 @@ TEST(RenderPixels, ProjectorDarkensTheSceneDepthInsideItsBox) {
     eng::Camera::main(*s.engine)->depthTextureMode = eng::Camera::None;
     img = s.frame();
     EXPECT_TRUE(colorIs(img, cx, cy, 1, 1, 1));
+}
+
+// Over flat ground a projector drawn as a quad on that ground shows the same blob as the one that
+// reads the scene depth; something standing in the box is no longer darkened by it.
+TEST(RenderPixels, ProjectorOnFlatGroundDrawsItsBlobOnAQuad) {
+    test::RenderedScene s("render_scene_projector.json");
+    auto& box = s.engine->find("Projector")->transform();
+    eng::Material& shadow = s.engine->find("Projector")->getComponent<eng::MeshRenderer>()->sharedMaterial();
+    shadow.setMatrix("_WorldToProjector",
+                     eng::math::ortho(-0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f) * box.worldToLocalMatrix());
+    const auto projected = s.frame();
+    shadow.setFloat("_FlatGround", 0);
+    const auto quad = s.frame();
+    ASSERT_EQ(quad.width, projected.width);
+    int darkened = 0, worst = 0;
+    for (int y = 0; y < quad.height; ++y)
+        for (int x = 0; x < quad.width; ++x) {
+            const eng::Color a = projected.at(x, y), b = quad.at(x, y);
+            darkened += b.r < 0.5f;
+            worst =
+                std::max(worst, static_cast<int>(std::lround(
+                                    255 * std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}))));
+        }
+    EXPECT_GT(darkened, 100) << "the blob is there";
+    EXPECT_LE(worst, 2) << "and it is the projected one";
+    // A box standing in the projector's volume: the quad lies under it.
+    auto& crate = s.engine->createObject("Crate");
+    crate.transform().setPosition({0, 0.2f, 0});
+    crate.transform().setLocalScale(eng::Vec3(0.3f));
+    auto& mr = crate.addComponent<eng::MeshRenderer>();
+    mr.mesh = s.engine->assets().load<eng::Mesh>("box");
+    mr.setSharedMaterials({s.engine->assets().load<eng::Material>("render_mat_white.json")});
+    const auto withCrate = s.frame();
+    auto [cx, cy] = pixelOf(*s.engine, withCrate, {0, 0.35f, 0});
+    EXPECT_TRUE(colorIs(withCrate, cx, cy, 1, 1, 1));
 }
 
 // A runner's soft shadow darkens the ground around it and other objects, never the objects of the

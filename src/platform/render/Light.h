@@ -1,6 +1,7 @@
 #pragma once
 // The directional light: it shines along its object's +z and casts the scene's shadows.
 #include "platform/core/Component.h"
+#include "platform/core/LayerMask.h"
 #include "platform/core/Math.h"
 #include "platform/reflect/TypeRegistry.h"
 
@@ -16,6 +17,11 @@ public:
     float shadowStrength = 0.6f;
     /// Size in world units of the shadowed area around where the camera looks.
     float shadowDistance = 30;
+    /// Layers whose meshes cast into the shadow map (a scene whose scenery stands still leaves
+    /// them out: the map is drawn every frame, and only what moves needs it).
+    LayerMask shadowCasters = LayerMask::all();
+    /// Width and height of the shadow map in texels.
+    int shadowResolution = 1024;
 
     /// Direction the light travels (unit vector).
     Vec3 direction() const { return transform().forward(); }
@@ -25,7 +31,9 @@ public:
             .field("intensity", &Light::intensity)
             .field("shadows", &Light::shadows)
             .field("shadowStrength", &Light::shadowStrength)
-            .field("shadowDistance", &Light::shadowDistance);
+            .field("shadowDistance", &Light::shadowDistance)
+            .field("shadowCasters", &Light::shadowCasters)
+            .field("shadowResolution", &Light::shadowResolution);
     }
 };
 

@@ -14,6 +14,9 @@
 // keeps its blob off whatever opaque objects of those layers show, as a shadow under a
 // character must not darken the character:
 //   {"shader": "Projector", "transparent": true, "ignoreLayers": [8, 9], "properties": {...}}
+// A projector whose box only ever falls on flat ground names that ground's height with the float
+// "_FlatGround": its blob is then drawn on a quad there, the same picture on that ground without
+// the scene depth (what stands in the box is not darkened).
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -37,7 +37,8 @@ namespace eng {
 
 namespace {
 
-constexpr int kShadowSize = 1024;
+constexpr int kMinShadowSize = 64;
+constexpr int kMaxShadowSize = 4096;
 
 Vec4 toVec4(const Color& c) { return {c.r, c.g, c.b, c.a}; }
 Vec3 toVec3(const Color& c) { return {c.r, c.g, c.b}; }
@@ -61,6 +62,19 @@ struct Frustum {
     }
 };
 
+// Where a bounding sphere lies in the light's clip space: the light's projection is
+// orthographic, so the sphere stays a circle, scaled per axis.
+struct LightRect {
+    Vec2 lo, hi;
+};
+LightRect lightRect(const Mat4& lightViewProj, Vec3 centre, float radius) {
+    const Mat4& m = lightViewProj;
+    const Vec2 c = Vec2(m * Vec4(centre, 1));
+    const Vec2 r =
+        radius * Vec2(glm::length(Vec3(m[0][0], m[1][0], m[2][0])), glm::length(Vec3(m[0][1], m[1][1], m[2][1])));
+    return {c - r, c + r};
+}
+
 // One mesh part to draw with one material.
 struct DrawItem {
     const Material* material;
@@ -70,6 +84,7 @@ struct DrawItem {
     bool receiveShadows;
     const Mat4* model;
     float distance;
+    float radius;     // of its bounding sphere
     uint8_t stencil;  // the stencil bit of its object's layer when a projector ignores that layer
 };
 
@@ -83,6 +98,10 @@ struct Renderer::Gpu {
     ShaderProgram lit{"lit", shaders::kLitVertex, shaders::kLitFragment};
     ShaderProgram depth{"depth", shaders::kPositionVertex, shaders::kDepthFragment};
     ShaderProgram projector{"projector", shaders::kPositionVertex, shaders::kProjectorFragment};
+    ShaderProgram blob{"blob", shaders::kBlobVertex, shaders::kBlobFragment};
+    // The quad a blob lies on (the 10 x 10 plane, scaled to each box's footprint).
+    std::shared_ptr<Mesh> blobPlane = Mesh::plane();
+    std::vector<Mat4> blobModels;
     SpriteBatch sprites;
     GpuResources resources;
     gl::Buffer instances = gl::makeBuffer();
@@ -99,7 +118,9 @@ struct Renderer::Gpu {
 
     gl::Framebuffer shadowFbo;
     gl::Texture shadowMap;
+    int shadowSize = 0;
     Mat4 lightViewProj{1.0f};
+    Vec4 shadowBox{0.0f};  // where the casters lie in the light's clip space (min x, min y, max x, max y)
     bool shadowsOn = false;
 
     std::shared_ptr<Font> regular, bold;
@@ -109,10 +130,21 @@ struct Renderer::Gpu {
     GLuint target() const { return samples > 1 ? drawFbo.id() : resolveFbo.id(); }
 
     Gpu() {
+        lit.use();
+        lit.set("uMainTex", 0);
+        lit.set("uShadowMap", 1);
+        projector.use();
+        projector.set("uDepth", 2);
+    }
+
+    // The shadow map and its framebuffer, made again when the light asks for another size.
+    void ensureShadowMap(int size) {
+        if (size == shadowSize) return;
+        shadowSize = size;
         shadowMap = gl::makeTexture();
         glBindTexture(GL_TEXTURE_2D, shadowMap.id());
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -126,11 +158,6 @@ struct Renderer::Gpu {
         glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        lit.use();
-        lit.set("uMainTex", 0);
-        lit.set("uShadowMap", 1);
-        projector.use();
-        projector.set("uDepth", 2);
     }
 
     void ensureTarget(int w, int h, int s) {
@@ -203,6 +230,12 @@ struct Renderer::Gpu {
         glBindBuffer(GL_ARRAY_BUFFER, instances.id());
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(Mat4)), instanceData.data(),
                      GL_STREAM_DRAW);
+    }
+
+    // Whether an item's bounds reach where the casters lie in the shadow map.
+    bool underCasters(const DrawItem& it) const {
+        const LightRect r = lightRect(lightViewProj, Vec3(*it.model * Vec4(it.mesh->bounds().center, 1)), it.radius);
+        return r.hi.x >= shadowBox.x && r.hi.y >= shadowBox.y && r.lo.x <= shadowBox.z && r.lo.y <= shadowBox.w;
     }
 
     // A material's colour, texture and switches on the lit program.
@@ -419,13 +452,13 @@ float boundingRadius(const Mesh& m, const Transform& t) {
 }
 
 // The light's view-projection for the shadow map, fitted around where the camera looks.
-Mat4 shadowViewProj(Vec3 lightDir, float radius, Vec3 camPos, Vec3 fwd) {
+Mat4 shadowViewProj(Vec3 lightDir, float radius, Vec3 camPos, Vec3 fwd, int mapSize) {
     Vec3 focus = camPos + fwd * radius;
     if (fwd.y < -0.05f) focus = camPos + fwd * std::min(-camPos.y / fwd.y, radius * 2.0f);
     Vec3 up = std::abs(lightDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
     Mat4 lightView = glm::lookAt(Vec3(0), lightDir, up);
     // Snap the focus to whole shadow texels so the shadows do not shimmer as the camera moves.
-    float texel = 2 * radius / static_cast<float>(kShadowSize);
+    float texel = 2 * radius / static_cast<float>(mapSize);
     Vec3 f = Vec3(lightView * Vec4(focus, 1));
     f.x = std::floor(f.x / texel) * texel;
     f.y = std::floor(f.y / texel) * texel;
@@ -609,7 +642,8 @@ Renderer::View Renderer::cameraView(const Camera& cam, const Frame& frame) {
         if (!meshRef) continue;
         const Mat4& model = frame.models[i];
         Vec3 centre = Vec3(model * Vec4(meshRef->bounds().center, 1));
-        if (!frustum.sees(centre, boundingRadius(*meshRef, r->transform()))) {
+        const float radius = boundingRadius(*meshRef, r->transform());
+        if (!frustum.sees(centre, radius)) {
             ++stats_.culled;
             continue;
         }
@@ -627,6 +661,7 @@ Renderer::View Renderer::cameraView(const Camera& cam, const Frame& frame) {
                           r->receiveShadows,
                           &model,
                           glm::dot(centre - v.position, forward),
+                          radius,
                           stencil};
             if (mat->shader == "Projector") v.projectors.push_back(item);
             else if (mat->transparent) v.blended.push_back(item);
@@ -640,27 +675,39 @@ void Renderer::shadowPass(const Frame& frame, const View& view) {
     Gpu& g = *gpu_;
     g.shadowsOn = false;
     if (!frame.shadows) return;
-    g.lightViewProj = shadowViewProj(frame.lightDir, std::max(1.0f, frame.light->shadowDistance * 0.5f), view.position,
-                                     view.rotation * math::kForward);
+    const Light& light = *frame.light;
+    const int size = std::clamp(light.shadowResolution, kMinShadowSize, kMaxShadowSize);
+    g.ensureShadowMap(size);
+    g.lightViewProj = shadowViewProj(frame.lightDir, std::max(1.0f, light.shadowDistance * 0.5f), view.position,
+                                     view.rotation * math::kForward, size);
 
     const Frustum lightFrustum(g.lightViewProj);
     std::vector<DrawItem> casters;
+    Vec2 lo(1e9f), hi(-1e9f);
     for (size_t i = 0; i < frame.meshes.size(); ++i) {
         const MeshRenderer* r = frame.meshes[i];
         const auto& meshRef = r->mesh.shared();
-        if (!meshRef || !r->castShadows) continue;
+        if (!meshRef || !r->castShadows || !light.shadowCasters.contains(r->gameObject().layer())) continue;
         bool solid = false;
         for (const auto& m : r->drawnMaterials())
             if (const Material* mat = m.tryGet(); mat && !mat->transparent && mat->shader != "Projector") solid = true;
         if (!solid) continue;
         Vec3 centre = Vec3(frame.models[i] * Vec4(meshRef->bounds().center, 1));
-        if (!lightFrustum.sees(centre, boundingRadius(*meshRef, r->transform()))) continue;
-        casters.push_back({nullptr, meshRef.get(), &meshRef, 0, false, &frame.models[i], 0, 0});
+        const float radius = boundingRadius(*meshRef, r->transform());
+        if (!lightFrustum.sees(centre, radius)) continue;
+        casters.push_back({nullptr, meshRef.get(), &meshRef, 0, false, &frame.models[i], 0, radius, 0});
+        const LightRect rect = lightRect(g.lightViewProj, centre, radius);
+        lo = glm::min(lo, rect.lo);
+        hi = glm::max(hi, rect.hi);
     }
+    if (casters.empty()) return;  // nothing to darken: receivers skip the map
+    // A texel wider on each side for the filter.
+    const float texel = 2.0f / static_cast<float>(size);
+    g.shadowBox = Vec4(lo - texel, hi + texel);
     std::sort(casters.begin(), casters.end(), [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
 
     glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo.id());
-    glViewport(0, 0, kShadowSize, kShadowSize);
+    glViewport(0, 0, size, size);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -723,6 +770,9 @@ void Renderer::opaquePass(const Frame& frame, View& view) {
     useLit(frame, view);
     // Batched by material, mesh, part and layer mark, each batch one instanced draw.
     auto& items = view.opaque;
+    // What lies outside every caster's shadow does not read the map.
+    for (DrawItem& it : items)
+        if (it.receiveShadows) it.receiveShadows = g.shadowsOn && g.underCasters(it);
     auto sameBatch = [](const DrawItem& a, const DrawItem& b) {
         return a.material == b.material && a.mesh == b.mesh && a.subMesh == b.subMesh &&
                a.receiveShadows == b.receiveShadows && a.stencil == b.stencil;
@@ -735,47 +785,116 @@ void Renderer::opaquePass(const Frame& frame, View& view) {
         return a.stencil < b.stencil;
     });
     g.upload(items);
+    // Small things first and the ground and sky last: a software renderer shades only the
+    // pixels that pass the depth test, and the big surfaces lie behind the small ones.
+    struct Batch {
+        size_t begin, end;
+        float radius;
+    };
+    std::vector<Batch> batches;
     for (size_t b = 0; b < items.size();) {
-        size_t end = b;
-        while (end < items.size() && sameBatch(items[end], items[b])) ++end;
-        g.bindMaterial(items[b]);
-        if (frame.marksLayers) glStencilFunc(GL_ALWAYS, items[b].stencil, 0xFF);
-        g.drawRun(items, b, end, static_cast<GLsizei>(b), stats_.drawCalls);
-        b = end;
+        Batch batch{b, b, 0};
+        while (batch.end < items.size() && sameBatch(items[batch.end], items[b]))
+            batch.radius = std::max(batch.radius, items[batch.end++].radius);
+        batches.push_back(batch);
+        b = batch.end;
+    }
+    std::stable_sort(batches.begin(), batches.end(),
+                     [](const Batch& a, const Batch& b) { return a.radius < b.radius; });
+    for (const Batch& b : batches) {
+        g.bindMaterial(items[b.begin]);
+        if (frame.marksLayers) glStencilFunc(GL_ALWAYS, items[b.begin].stencil, 0xFF);
+        g.drawRun(items, b.begin, b.end, static_cast<GLsizei>(b.begin), stats_.drawCalls);
     }
     glDisable(GL_STENCIL_TEST);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+namespace {
+
+// A projector whose material names the height of the flat ground under its box draws its blob
+// on a quad there: on flat ground it is the same picture, without the scene depth.
+bool onFlatGround(const Material& m) { return m.hasProperty("_FlatGround"); }
+
+// The quad under a projector box: the 10 x 10 plane moved to the ground and scaled to cover the
+// box's footprint there.
+Mat4 blobQuad(const Mat4& box, const Mesh& boxMesh, float ground) {
+    const Bounds& b = boxMesh.bounds();
+    Vec2 lo(1e9f), hi(-1e9f);
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 corner = b.center + b.extents * Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+        const Vec3 w = Vec3(box * Vec4(corner, 1));
+        lo = glm::min(lo, Vec2(w.x, w.z));
+        hi = glm::max(hi, Vec2(w.x, w.z));
+    }
+    const Vec2 mid = (lo + hi) * 0.5f, size = hi - lo;
+    return glm::scale(glm::translate(Mat4(1.0f), Vec3(mid.x, ground, mid.y)), Vec3(size.x / 10, 1, size.y / 10));
+}
+
+}  // namespace
+
 void Renderer::projectorPass(const Frame& frame, const View& view) {
     if ((view.camera->depthTextureMode & Camera::Depth) == 0) return;
     Gpu& g = *gpu_;
-    // The scene depth for shaders that read it.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, g.target());
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.depthFbo.id());
-    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    const auto& items = view.projectors;
+    const bool readsDepth =
+        std::any_of(items.begin(), items.end(), [](const DrawItem& it) { return !onFlatGround(*it.material); });
+    // The scene depth for the projectors that read it.
+    if (readsDepth) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, g.target());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.depthFbo.id());
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
     bindTarget();
-    if (view.projectors.empty()) return;
-    glDisable(GL_DEPTH_TEST);
+    if (items.empty()) return;
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);  // back faces still cover the box when the camera is inside it
     glFrontFace(GL_CW);
     g.projector.use();
     g.projector.set("uViewProj", view.viewProj);
     g.projector.set("uInvViewProj", glm::inverse(view.viewProj));
     g.projector.set("uScreen", Vec2(static_cast<float>(width_), static_cast<float>(height_)));
+    g.blob.use();
+    g.blob.set("uViewProj", view.viewProj);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, g.depthTexture.id());
-    const auto& items = view.projectors;
-    g.upload(items);
-    for (size_t i = 0; i < items.size(); ++i) {
-        const Material& m = *items[i].material;
-        g.projector.set("uWorldToProjector", m.getMatrix("_WorldToProjector"));
-        g.projector.set("uColor", toVec4(m.hasProperty("_Color") ? m.getColor("_Color") : Color{0, 0, 0, 0.5f}));
+    // Boxes as they are, blobs as their quads.
+    std::vector<DrawItem> drawn = items;
+    g.blobModels.resize(items.size());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        const Material& m = *drawn[i].material;
+        if (!onFlatGround(m)) continue;
+        g.blobModels[i] = blobQuad(*drawn[i].model, *drawn[i].mesh, m.getFloat("_FlatGround"));
+        drawn[i].model = &g.blobModels[i];
+        drawn[i].mesh = g.blobPlane.get();
+        drawn[i].meshRef = &g.blobPlane;
+        drawn[i].subMesh = 0;
+    }
+    g.upload(drawn);
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        const Material& m = *drawn[i].material;
+        const Vec4 color = toVec4(m.hasProperty("_Color") ? m.getColor("_Color") : Color{0, 0, 0, 0.5f});
+        if (onFlatGround(m)) {
+            // On the ground, in front of it, behind whatever stands in front of it.
+            g.blob.use();
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1.0f, -4.0f);
+            glDisable(GL_CULL_FACE);
+            g.blob.set("uWorldToProjector", m.getMatrix("_WorldToProjector"));
+            g.blob.set("uColor", color);
+        } else {
+            g.projector.use();
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT);  // back faces still cover the box when the camera is inside it
+            g.projector.set("uWorldToProjector", m.getMatrix("_WorldToProjector"));
+            g.projector.set("uColor", color);
+        }
         // Off the pixels whose nearest opaque surface belongs to a layer this projector ignores.
         if (const uint8_t skip = frame.stencilOf(m.ignoreLayers)) {
             glEnable(GL_STENCIL_TEST);
@@ -784,10 +903,12 @@ void Renderer::projectorPass(const Frame& frame, const View& view) {
         } else {
             glDisable(GL_STENCIL_TEST);
         }
-        g.drawRun(items, i, i + 1, static_cast<GLsizei>(i), stats_.drawCalls);
+        g.drawRun(drawn, i, i + 1, static_cast<GLsizei>(i), stats_.drawCalls);
     }
+    glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_STENCIL_TEST);
     glStencilMask(0xFF);
+    glCullFace(GL_BACK);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, 0);
 }

@@ -176,4 +176,36 @@ void main() {
 }
 )";
 
+const char* const kBlobVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+void main() {
+    vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    gl_Position = uViewProj * world;
+}
+)";
+
+// The blob of kProjectorFragment at the quad's own point instead of the scene depth's.
+const char* const kBlobFragment = R"(#version 300 es
+precision highp float;
+uniform mat4 uWorldToProjector;
+uniform vec4 uColor;
+in vec3 vWorld;
+out vec4 fragColor;
+void main() {
+    vec3 p = (uWorldToProjector * vec4(vWorld, 1.0)).xyz;
+    if (any(greaterThan(abs(p), vec3(1.0)))) discard;
+    float blob = 1.0 - smoothstep(0.35, 1.0, length(p.xy));
+    float a = uColor.a * blob * (1.0 - smoothstep(0.7, 1.0, abs(p.z)));
+    if (a <= 0.002) discard;
+    fragColor = vec4(uColor.rgb, a);
+}
+)";
+
 }  // namespace eng::shaders

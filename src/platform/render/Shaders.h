@@ -15,5 +15,8 @@ extern const char* const kSpriteVertex;
 extern const char* const kSpriteFragment;
 /// A box that projects a soft blob onto the scene depth.
 extern const char* const kProjectorFragment;
+/// The same blob drawn on a quad lying on flat ground (no scene depth needed).
+extern const char* const kBlobVertex;
+extern const char* const kBlobFragment;
 
 }  // namespace eng::shaders
