@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,7 @@
 #include "platform/physics/Joint.h"
 #include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/reflect/FieldTraits.h"
 
 namespace eng {
 
@@ -164,18 +166,56 @@ void PhysicsWorld::onComponentRemoved(Component& c) {
     else if (auto* j = dynamic_cast<Joint*>(&c); j && j->world_ == this) impl_->jointDisabled(*j);
 }
 
-void PhysicsWorld::onSceneLoaded(Engine&, const nlohmann::json& settings) {
-    if (!settings.is_object()) return;
+namespace {
+
+struct PhysicsSettings {
+    std::optional<Vec3> gravity;
+    std::optional<bool> queriesHitTriggers;
+    std::vector<std::pair<int, int>> ignoredLayerPairs;
+};
+
+// One reading for the check before a load and for applying after it.
+PhysicsSettings readPhysicsSettings(const nlohmann::json& settings, std::vector<SettingProblem>* out) {
+    PhysicsSettings r;
+    if (!settings.is_object()) return r;
     auto it = settings.find("physics");
-    if (it == settings.end() || !it->is_object()) return;
-    const auto& p = *it;
-    if (auto g = p.find("gravity"); g != p.end() && g->is_array() && g->size() == 3)
-        setGravity({(*g)[0].get<float>(), (*g)[1].get<float>(), (*g)[2].get<float>()});
-    if (auto q = p.find("queriesHitTriggers"); q != p.end() && q->is_boolean()) queriesHitTriggers = q->get<bool>();
-    if (auto ig = p.find("ignoreLayerCollisions"); ig != p.end() && ig->is_array())
-        for (const auto& pair : *ig)
-            if (pair.is_array() && pair.size() == 2 && pair[0].is_number_integer() && pair[1].is_number_integer())
-                ignoreLayerCollision(pair[0].get<int>(), pair[1].get<int>());
+    if (it == settings.end()) return r;
+    if (!it->is_object()) {
+        if (out) out->push_back({"physics", "wrong type: expected an object, got " + jsonKind(*it)});
+        return r;
+    }
+    const std::string prefix = "physics.";
+    readSetting(*it, "gravity", prefix, out, [&](const Json& v) { r.gravity = readVec3(v); });
+    readSetting(*it, "queriesHitTriggers", prefix, out, [&](const Json& v) {
+        if (!v.is_boolean()) throwWrongType("true or false", v);
+        r.queriesHitTriggers = v.get<bool>();
+    });
+    readSetting(*it, "ignoreLayerCollisions", prefix, out, [&](const Json& v) {
+        if (!v.is_array()) throwWrongType("a list of layer pairs", v);
+        for (size_t i = 0; i < v.size(); ++i) {
+            const auto& pair = v[i];
+            try {
+                if (!pair.is_array() || pair.size() != 2) throwWrongType("a pair of layers [a, b]", pair);
+                r.ignoredLayerPairs.emplace_back(readLayer(pair[0]), readLayer(pair[1]));
+            } catch (const FieldError& e) {
+                throw FieldError("element " + std::to_string(i) + ": " + e.what());
+            }
+        }
+    });
+    return r;
+}
+
+}  // namespace
+
+void PhysicsWorld::checkSceneSettings(const nlohmann::json& settings, std::vector<SettingProblem>& out) const {
+    readPhysicsSettings(settings, &out);
+}
+
+void PhysicsWorld::onSceneLoaded(Engine&, const nlohmann::json& settings) {
+    const PhysicsSettings s = readPhysicsSettings(settings, nullptr);
+    if (s.gravity) setGravity(*s.gravity);
+    if (s.queriesHitTriggers) queriesHitTriggers = *s.queriesHitTriggers;
+    for (auto [a, b] : s.ignoredLayerPairs) ignoreLayerCollision(a, b);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -81,6 +81,7 @@ public:
     // Subsystem
     void onPhysicsStep(Engine& engine, double fixedDt) override;
     void onComponentRemoved(Component& c) override;
+    void checkSceneSettings(const nlohmann::json& settings, std::vector<SettingProblem>& out) const override;
     void onSceneLoaded(Engine& engine, const nlohmann::json& settings) override;
 
     /// Engine-internal: the simulation data.

@@ -18,6 +18,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// A field whose cause the loader already reported in this file (a broken template met again):
+/// the field fails without another line.
+class ReportedFieldError : public FieldError {
+public:
+    using FieldError::FieldError;
+};
+
 class LoadContext {
 public:
     virtual ~LoadContext() = default;

@@ -1,5 +1,6 @@
 #include "platform/reflect/FieldTraits.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "platform/reflect/TypeInfo.h"
@@ -26,7 +27,16 @@ void throwWrongType(const char* expected, const Json& got) {
 
 float readFloat(const Json& j) {
     if (!j.is_number()) throwWrongType("a number", j);
-    return static_cast<float>(j.get<double>());
+    const auto f = static_cast<float>(j.get<double>());
+    if (!std::isfinite(f)) throw FieldError("number " + j.dump() + " outside the range of a float");
+    return f;
+}
+
+int readLayer(const Json& j) {
+    if (!j.is_number_integer()) throwWrongType("a layer 0..31", j);
+    if (j.is_number_unsigned() ? j.get<uint64_t>() > 31 : j.get<int64_t>() < 0 || j.get<int64_t>() > 31)
+        throw FieldError("layer " + j.dump() + " outside 0..31");
+    return j.get<int>();
 }
 
 Vec3 readVec3(const Json& j) {
@@ -56,6 +66,7 @@ GameObject* readObjectRef(const Json& j, LoadContext& ctx, std::string* componen
     std::string id = s.substr(1);
     auto colon = id.find(':');
     if (colon != std::string::npos) {
+        if (colon + 1 == id.size()) throw FieldError("reference '" + s + "' names no component type");
         if (componentType) *componentType = id.substr(colon + 1);
         id = id.substr(0, colon);
     }

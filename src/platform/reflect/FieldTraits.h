@@ -1,6 +1,7 @@
 #pragma once
 // How each kind of designer field is read from JSON and copied. Specialise FieldTraits<T> for a
 // new field type next to that type.
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -15,6 +16,7 @@
 #include "platform/core/LayerMask.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Subsystem.h"
 #include "platform/reflect/Contexts.h"
 
 namespace eng {
@@ -23,13 +25,30 @@ using Json = nlohmann::json;
 
 std::string jsonKind(const Json& j);
 [[noreturn]] void throwWrongType(const char* expected, const Json& got);
+/// A number that is finite as a float (1e39 is not).
 float readFloat(const Json& j);
+/// A layer number 0..31.
+int readLayer(const Json& j);
 Vec3 readVec3(const Json& j);
 Color readColor(const Json& j);
 /// Resolves "#id", "#id:Type" or a template path to an object; fills componentType from ":Type".
 GameObject* readObjectRef(const Json& j, LoadContext& ctx, std::string* componentType);
 /// The component named by type (registered name) or the first dynamic match, on o.
 Component* findComponentByName(GameObject& o, const std::string& typeName);
+
+/// Reads obj[key] with read(value) when obj has it; a FieldError becomes a problem for the setting
+/// prefix + key in out, or is dropped when out is null (the settings were checked before).
+template <class Read>
+void readSetting(const Json& obj, const char* key, const std::string& prefix, std::vector<SettingProblem>* out,
+                 Read&& read) {
+    auto it = obj.find(key);
+    if (it == obj.end()) return;
+    try {
+        read(*it);
+    } catch (const FieldError& e) {
+        if (out) out->push_back({prefix + key, e.what()});
+    }
+}
 
 template <class T, class Enable = void>
 struct FieldTraits;
@@ -50,6 +69,7 @@ struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_
             v = j.get<T>();
         } else {
             v = static_cast<T>(j.get<double>());
+            if (!std::isfinite(v)) throw FieldError("number " + j.dump() + " outside the range of the field");
         }
     }
     static void copy(const T& s, T& d, const CopyContext&) { d = s; }
@@ -68,6 +88,10 @@ template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
     static void read(const Json& j, T& v, LoadContext&) {
         if (!j.is_number_integer()) throwWrongType("an integer", j);
+        if (j.is_number_unsigned() ? j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int>::max())
+                                   : j.get<int64_t>() < std::numeric_limits<int>::min() ||
+                                         j.get<int64_t>() > std::numeric_limits<int>::max())
+            throw FieldError("number " + j.dump() + " outside the range of the field");
         v = static_cast<T>(j.get<int>());
     }
     static void copy(const T& s, T& d, const CopyContext&) { d = s; }
@@ -113,14 +137,19 @@ template <>
 struct FieldTraits<LayerMask> {
     static void read(const Json& j, LayerMask& v, LoadContext&) {
         if (j.is_number_integer()) {
-            v.bits = static_cast<uint32_t>(j.get<int64_t>());
+            if (j.is_number_unsigned() ? j.get<uint64_t>() > 0xffffffffu : j.get<int64_t>() < 0)
+                throw FieldError("bit mask " + j.dump() + " outside 0..4294967295");
+            v.bits = static_cast<uint32_t>(j.get<uint64_t>());
         } else if (j.is_array()) {
-            v.bits = 0;
-            for (const auto& e : j) {
-                if (!e.is_number_integer() || e.get<int>() < 0 || e.get<int>() > 31)
-                    throwWrongType("layer numbers 0..31", e);
-                v.bits |= 1u << e.get<int>();
+            uint32_t bits = 0;
+            for (size_t i = 0; i < j.size(); ++i) {
+                try {
+                    bits |= 1u << readLayer(j[i]);
+                } catch (const FieldError& e) {
+                    throw FieldError("element " + std::to_string(i) + ": " + e.what());
+                }
             }
+            v.bits = bits;
         } else {
             throwWrongType("a bit mask or a list of layers", j);
         }
@@ -137,6 +166,10 @@ struct FieldTraits<Ref<T>> {
         }
         std::string componentType;
         GameObject* o = readObjectRef(j, ctx, &componentType);
+        // "#id:Type" names a component; on an object or transform field it must be there all the same.
+        if constexpr (std::is_same_v<T, GameObject> || std::is_same_v<T, Transform>)
+            if (!componentType.empty() && !findComponentByName(*o, componentType))
+                throw FieldError("'" + j.get<std::string>() + "': the object has no component " + componentType);
         if constexpr (std::is_same_v<T, GameObject>) {
             v = o;
         } else if constexpr (std::is_same_v<T, Transform>) {
@@ -189,6 +222,8 @@ struct FieldTraits<std::vector<T>> {
         for (size_t i = 0; i < j.size(); ++i) {
             try {
                 FieldTraits<T>::read(j[i], out[i], ctx);
+            } catch (const ReportedFieldError&) {
+                throw;
             } catch (const FieldError& e) {
                 throw FieldError("element " + std::to_string(i) + ": " + e.what());
             }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -16,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/reflect/FieldTraits.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Font.h"
 #include "platform/render/GlObjects.h"
@@ -348,23 +350,41 @@ Vec2 Renderer::windowToPixels(Vec2 w) const {
             static_cast<float>(height_) - w.y * static_cast<float>(height_) / win.y};
 }
 
+namespace {
+
+struct SceneLighting {
+    Color ambientSky{0.62f, 0.68f, 0.78f, 1};
+    Color ambientGround{0.36f, 0.33f, 0.30f, 1};
+    std::optional<Color> fogColor;
+    float fogStart = 0;
+    float fogEnd = 0;
+};
+
+// One reading for the check before a load and for applying after it.
+SceneLighting readLighting(const nlohmann::json& s, std::vector<SettingProblem>* out) {
+    SceneLighting l;
+    if (!s.is_object()) return l;
+    readSetting(s, "ambientSkyColor", "", out, [&](const Json& v) { l.ambientSky = readColor(v); });
+    readSetting(s, "ambientGroundColor", "", out, [&](const Json& v) { l.ambientGround = readColor(v); });
+    readSetting(s, "fogColor", "", out, [&](const Json& v) { l.fogColor = readColor(v); });
+    readSetting(s, "fogStart", "", out, [&](const Json& v) { l.fogStart = readFloat(v); });
+    readSetting(s, "fogEnd", "", out, [&](const Json& v) { l.fogEnd = readFloat(v); });
+    return l;
+}
+
+}  // namespace
+
+void Renderer::checkSceneSettings(const nlohmann::json& settings, std::vector<SettingProblem>& out) const {
+    readLighting(settings, &out);
+}
+
 void Renderer::onSceneLoaded(Engine&, const nlohmann::json& s) {
-    auto color = [&](const char* key, Color& out) {
-        if (s.is_object() && s.contains(key) && s[key].is_array() && s[key].size() >= 3)
-            out = {s[key][0].get<float>(), s[key][1].get<float>(), s[key][2].get<float>(),
-                   s[key].size() > 3 ? s[key][3].get<float>() : 1.0f};
-    };
-    auto number = [&](const char* key, float& out) {
-        if (s.is_object() && s.contains(key) && s[key].is_number()) out = s[key].get<float>();
-    };
-    ambientSky = {0.62f, 0.68f, 0.78f, 1};
-    ambientGround = {0.36f, 0.33f, 0.30f, 1};
-    fogStart = fogEnd = 0;
-    color("ambientSkyColor", ambientSky);
-    color("ambientGroundColor", ambientGround);
-    color("fogColor", fogColor);
-    number("fogStart", fogStart);
-    number("fogEnd", fogEnd);
+    const SceneLighting l = readLighting(s, nullptr);
+    ambientSky = l.ambientSky;
+    ambientGround = l.ambientGround;
+    if (l.fogColor) fogColor = *l.fogColor;
+    fogStart = l.fogStart;
+    fogEnd = l.fogEnd;
 }
 
 RgbaImage Renderer::readPixels() const {

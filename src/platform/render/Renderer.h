@@ -43,6 +43,7 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     void onRender(Engine& engine) override;
+    void checkSceneSettings(const nlohmann::json& settings, std::vector<SettingProblem>& out) const override;
     void onSceneLoaded(Engine& engine, const nlohmann::json& settings) override;
 
     /// Whether frames can be drawn (false with no-render or when no GL context could be had).

@@ -1,6 +1,11 @@
 #include "platform/scene/AssetStore.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 
@@ -9,15 +14,57 @@
 
 namespace eng {
 
-AssetStore::AssetStore(Engine& engine) : engine_(engine) {
-    reader_ = [](const std::string& full) -> std::optional<std::string> {
-        std::ifstream in(full, std::ios::binary);
-        if (!in) return std::nullopt;
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    };
+namespace {
+
+std::string tooLarge() { return "larger than the limit of " + std::to_string(AssetStore::kMaxFileBytes >> 20) + " MB"; }
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Opened without blocking and checked before reading: a FIFO or a device would block or never end.
+std::optional<std::string> readRegularFile(const std::string& full) {
+    FileDescriptor fd(::open(full.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+        throw std::runtime_error(std::string("cannot open: ") + std::strerror(errno));
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) throw std::runtime_error(std::string("cannot open: ") + std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) throw std::runtime_error("not a regular file");
+    if (static_cast<uint64_t>(st.st_size) > AssetStore::kMaxFileBytes) throw std::runtime_error(tooLarge());
+    std::string text;
+    text.reserve(static_cast<size_t>(st.st_size));
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw std::runtime_error(std::string("cannot read: ") + std::strerror(errno));
+        if (n == 0) break;
+        // The file may grow while it is read.
+        if (text.size() + static_cast<size_t>(n) > AssetStore::kMaxFileBytes) throw std::runtime_error(tooLarge());
+        text.append(buf, static_cast<size_t>(n));
+    }
+    return text;
 }
+
+struct TooDeep : std::runtime_error {
+    TooDeep() : std::runtime_error("nested deeper than " + std::to_string(AssetStore::kMaxJsonDepth) + " levels") {}
+};
+
+}  // namespace
+
+AssetStore::AssetStore(Engine& engine) : engine_(engine), reader_(readRegularFile) {}
 
 AssetStore::~AssetStore() = default;
 
@@ -33,7 +80,36 @@ std::string AssetStore::resolve(const std::string& contentPath) const {
 }
 
 std::optional<std::string> AssetStore::readText(const std::string& contentPath) const {
-    return reader_(resolve(contentPath));
+    auto text = reader_(resolve(contentPath));
+    if (text && text->size() > kMaxFileBytes) throw std::runtime_error(tooLarge());
+    return text;
+}
+
+nlohmann::json AssetStore::parseJson(const std::string& text) {
+    // The depth is checked as each list or object opens, so a deep file stops before it costs memory.
+    const auto depthLimit = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+        if ((event == nlohmann::json::parse_event_t::object_start ||
+             event == nlohmann::json::parse_event_t::array_start) &&
+            depth >= kMaxJsonDepth)
+            throw TooDeep();
+        return true;
+    };
+    try {
+        return nlohmann::json::parse(text, depthLimit);
+    } catch (const TooDeep& e) {
+        throw std::runtime_error(std::string("malformed JSON: ") + e.what());
+    } catch (const nlohmann::json::exception& e) {
+        // The library's message without its "[json.exception.parse_error.101] " prefix.
+        std::string what = e.what();
+        const auto end = what.find("] ");
+        throw std::runtime_error("malformed JSON: " + (end == std::string::npos ? what : what.substr(end + 2)));
+    }
+}
+
+std::optional<nlohmann::json> AssetStore::readJson(const std::string& contentPath) const {
+    auto text = readText(contentPath);
+    if (!text) return std::nullopt;
+    return parseJson(*text);
 }
 
 std::shared_ptr<void> AssetStore::load(std::type_index type, const std::string& path) {
@@ -52,10 +128,15 @@ GameObject& AssetStore::templateRoot(const std::string& path) {
     if (auto it = templates_.find(path); it != templates_.end()) return *it->second.root;
     if (loadingTemplates_.count(path))
         throw SceneLoadError({SceneProblem{path, "", "", "", "template refers to itself"}});
+    if (auto f = failedTemplates_.find(path); f != failedTemplates_.end()) throw SceneLoadError(f->second);
     loadingTemplates_.insert(path);
     BuiltObjects built;
     try {
         built = SceneLoader::buildFile(engine_, path, true);
+    } catch (const SceneLoadError& e) {
+        loadingTemplates_.erase(path);
+        failedTemplates_[path] = e.problems();
+        throw;
     } catch (...) {
         loadingTemplates_.erase(path);
         throw;
@@ -67,7 +148,10 @@ GameObject& AssetStore::templateRoot(const std::string& path) {
             t.root = o.get();
             break;
         }
-    if (!t.root) throw SceneLoadError({SceneProblem{path, "", "", "", "template has no root object"}});
+    if (!t.root) {
+        failedTemplates_[path] = {SceneProblem{path, "", "", "", "template has no root object"}};
+        throw SceneLoadError(failedTemplates_[path]);
+    }
     t.objects = std::move(built.objects);
     auto& stored = templates_[path] = std::move(t);
     return *stored.root;

@@ -11,7 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Asset.h"
+#include "platform/scene/SceneLoader.h"
 
 namespace eng {
 
@@ -45,13 +48,27 @@ public:
         return Asset<T>(std::static_pointer_cast<T>(load(typeid(T), path)), path);
     }
 
-    /// The root of the template at path, loading it on first use; throws SceneLoadError.
+    /// The root of the template at path, loading it on first use; throws SceneLoadError. A template
+    /// that failed fails again without being read until forgetTemplateFailures.
     GameObject& templateRoot(const std::string& path);
+    /// A new scene load reads failed templates again.
+    void forgetTemplateFailures() { failedTemplates_.clear(); }
 
     /// Full file path of a content path; throws std::invalid_argument for paths that leave the content folder.
     std::string resolve(const std::string& contentPath) const;
-    /// Text of a content file, or nothing when it cannot be read.
+    /// Largest content file read; a larger one is refused before it is read.
+    static constexpr size_t kMaxFileBytes = size_t{64} << 20;
+    /// Deepest nesting of lists and objects in a content JSON file.
+    static constexpr int kMaxJsonDepth = 64;
+
+    /// Text of a content file, or nothing when there is no such file; throws std::runtime_error for a
+    /// file that is not a regular file, is larger than kMaxFileBytes or cannot be read.
     std::optional<std::string> readText(const std::string& contentPath) const;
+    /// Parses content JSON; every error of the JSON library becomes std::runtime_error with a message
+    /// that starts "malformed JSON: ", and nesting deeper than kMaxJsonDepth is refused.
+    static nlohmann::json parseJson(const std::string& text);
+    /// readText, then parseJson; nothing when there is no such file.
+    std::optional<nlohmann::json> readJson(const std::string& contentPath) const;
     /// Replaces how files are read (Android reads from the package through SDL).
     void setFileReader(FileReader reader) { reader_ = std::move(reader); }
 
@@ -65,6 +82,7 @@ private:
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache_;
     std::map<std::string, Template> templates_;
     std::set<std::string> loadingTemplates_;
+    std::map<std::string, std::vector<SceneProblem>> failedTemplates_;
     FileReader reader_;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/scene/SceneLoader.h"
 
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -41,9 +42,12 @@ public:
         try {
             return &engine_.assets().templateRoot(path);
         } catch (const SceneLoadError& e) {
-            std::string first = e.problems().empty() ? "" : e.problems().front().text();
-            if (!engine_.assets().readText(path)) throw FieldError("missing template '" + path + "'");
-            throw FieldError("template '" + path + "' does not load: " + first);
+            // A broken template is reported at its first reference in a file; later ones stay quiet.
+            if (!reportedTemplates_.insert(path).second) throw ReportedFieldError("template '" + path + "'");
+            const SceneProblem* first = e.problems().empty() ? nullptr : &e.problems().front();
+            if (first && first->file == path && first->object.empty() && first->message == "file not found")
+                throw FieldError("missing template '" + path + "'");
+            throw FieldError("template '" + path + "' does not load: " + (first ? first->text() : ""));
         } catch (const std::exception& e) {
             throw FieldError("missing template '" + path + "': " + e.what());
         }
@@ -59,6 +63,7 @@ public:
 private:
     Engine& engine_;
     std::unordered_map<std::string, GameObject*>& ids_;
+    std::set<std::string> reportedTemplates_;
 };
 
 const std::set<std::string> kObjectKeys = {"id",       "name",     "tag",   "layer",      "active",   "parent",
@@ -70,24 +75,14 @@ bool namesType(const nlohmann::json& cj) { return cj.is_object() && cj.contains(
 }  // namespace
 
 BuiltObjects SceneLoader::buildFile(Engine& engine, const std::string& path, bool asTemplate) {
-    std::optional<std::string> text;
+    std::optional<nlohmann::json> doc;
     try {
-        text = engine.assets().readText(path);
+        doc = engine.assets().readJson(path);
     } catch (const std::exception& e) {
         throw SceneLoadError({SceneProblem{path, "", "", "", e.what()}});
     }
-    if (!text) throw SceneLoadError({SceneProblem{path, "", "", "", "file not found"}});
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::parse_error& e) {
-        // The library's message carries the line and column.
-        std::string what = e.what();
-        auto pos = what.find("parse error");
-        throw SceneLoadError({SceneProblem{path, "", "", "",
-                                           "malformed JSON: " + (pos == std::string::npos ? what : what.substr(pos))}});
-    }
-    return buildJson(engine, doc, path, asTemplate);
+    if (!doc) throw SceneLoadError({SceneProblem{path, "", "", "", "file not found"}});
+    return buildJson(engine, *doc, path, asTemplate);
 }
 
 struct SceneLoader::Build {
@@ -95,6 +90,8 @@ struct SceneLoader::Build {
     const std::string& file;
     bool asTemplate;
     std::vector<SceneProblem> problems;
+    /// A field failed for a cause already among the problems.
+    bool failedQuietly = false;
     std::unordered_map<std::string, GameObject*> ids;
     std::vector<std::pair<const nlohmann::json*, std::shared_ptr<GameObject>>> made;
 
@@ -105,18 +102,25 @@ struct SceneLoader::Build {
 
 BuiltObjects SceneLoader::buildJson(Engine& engine, const nlohmann::json& doc, const std::string& file,
                                     bool asTemplate) {
-    Build b{engine, file, asTemplate, {}, {}, {}};
+    Build b{engine, file, asTemplate, {}, false, {}, {}};
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
         b.problem("", "", "", "expected an object with a list \"objects\"");
         throw SceneLoadError(b.problems);
     }
     BuiltObjects out;
     if (doc.contains("settings")) out.settings = doc["settings"];
-    const auto& list = doc["objects"];
-    for (size_t i = 0; i < list.size(); ++i) readObject(b, list[i], i);
-    setParents(b);
-    readFields(b);
-    if (!b.problems.empty()) {
+    try {
+        // A scene's settings are checked with its objects, so a bad one fails the load before anything runs.
+        if (!asTemplate) checkSettings(b, out.settings);
+        const auto& list = doc["objects"];
+        for (size_t i = 0; i < list.size(); ++i) readObject(b, list[i], i);
+        setParents(b);
+        readFields(b);
+    } catch (const nlohmann::json::exception& e) {
+        // Every access above checks first; this keeps a missed case a load error, never a crash.
+        b.problem("", "", "", std::string("unexpected JSON: ") + e.what());
+    }
+    if (!b.problems.empty() || b.failedQuietly) {
         // All or nothing: the components of a file with problems never run.
         for (auto& [j, o] : b.made)
             for (auto& c : o->components_) c->destroyed_ = true;
@@ -124,6 +128,19 @@ BuiltObjects SceneLoader::buildJson(Engine& engine, const nlohmann::json& doc, c
     }
     for (auto& [j, o] : b.made) out.objects.push_back(o);
     return out;
+}
+
+void SceneLoader::checkSettings(Build& b, const nlohmann::json& settings) {
+    if (!settings.is_null() && !settings.is_object()) {
+        b.problem("", "", "settings", "wrong type: expected an object, got " + jsonKind(settings));
+        return;
+    }
+    std::vector<SettingProblem> found;
+    for (const auto& s : b.engine.subsystems()) s->checkSceneSettings(settings, found);
+    // Subsystems of one kind (the SDK layers) read the same settings; each problem is said once.
+    std::set<std::pair<std::string, std::string>> said;
+    for (auto& p : found)
+        if (said.emplace(p.setting, p.message).second) b.problem("", "", "settings." + p.setting, p.message);
 }
 
 // First pass: the object, its plain properties and its components, still empty.
@@ -171,10 +188,7 @@ void SceneLoader::readProperties(Build& b, GameObject& o, const nlohmann::json& 
         if (!v.is_string()) throwWrongType("a string", v);
         o.tag_ = v.get<std::string>();
     });
-    check("layer", [&](const Json& v) {
-        if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 31) throwWrongType("a layer 0..31", v);
-        o.layer_ = v.get<int>();
-    });
+    check("layer", [&](const Json& v) { o.layer_ = readLayer(v); });
     check("active", [&](const Json& v) {
         if (!v.is_boolean()) throwWrongType("true or false", v);
         o.active_ = v.get<bool>();
@@ -269,6 +283,8 @@ void SceneLoader::readComponentFields(Build& b, Component& c, const TypeInfo& in
         }
         try {
             f->read(c, it.value(), ctx);
+        } catch (const ReportedFieldError&) {
+            b.failedQuietly = true;
         } catch (const std::exception& e) {
             b.problem(id, type, it.key(), e.what());
         }

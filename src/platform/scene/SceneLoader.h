@@ -51,6 +51,7 @@ public:
 private:
     /// One file's build: its objects by id, in file order, and the problems found so far.
     struct Build;
+    static void checkSettings(Build& b, const nlohmann::json& settings);
     static void readObject(Build& b, const nlohmann::json& j, size_t index);
     static void readProperties(Build& b, GameObject& o, const nlohmann::json& j, const std::string& id);
     static void addComponents(Build& b, GameObject& o, const nlohmann::json& comps, const std::string& id);

@@ -11,24 +11,30 @@
 namespace eng {
 
 void SceneManager::loadBuildList(const std::string& contentPath) {
-    auto text = engine_.assets().readText(contentPath);
-    if (!text) throw std::runtime_error(contentPath + ": file not found");
-    nlohmann::json doc;
+    std::optional<nlohmann::json> doc;
     try {
-        doc = nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw std::runtime_error(contentPath + ": malformed JSON: " + e.what());
+        doc = engine_.assets().readJson(contentPath);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(contentPath + ": " + e.what());
     }
-    if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
+    if (!doc) throw std::runtime_error(contentPath + ": file not found");
+    if (!doc->is_object() || !doc->contains("scenes") || !(*doc)["scenes"].is_array())
         throw std::runtime_error(contentPath + ": expected {\"scenes\": [{\"name\": ..., \"path\": ...}]}");
     std::vector<BuildEntry> list;
-    for (const auto& s : doc["scenes"]) {
+    for (const auto& s : (*doc)["scenes"]) {
         if (!s.is_object() || !s.contains("name") || !s.contains("path") || !s["name"].is_string() ||
             !s["path"].is_string())
             throw std::runtime_error(contentPath + ": every scene needs a string \"name\" and \"path\"");
-        list.push_back({s["name"].get<std::string>(), s["path"].get<std::string>()});
+        BuildEntry entry{s["name"].get<std::string>(), s["path"].get<std::string>()};
+        try {
+            engine_.assets().resolve(entry.path);
+        } catch (const std::exception& e) {
+            throw std::runtime_error(contentPath + ": scene '" + entry.name + "': " + e.what());
+        }
+        list.push_back(std::move(entry));
     }
     build_ = std::move(list);
+    buildListName_ = contentPath;
 }
 
 std::optional<int> SceneManager::indexOf(std::string_view name) const {
@@ -51,7 +57,7 @@ bool SceneManager::loadNow(std::string_view nameOrPath) {
     for (size_t i = 0; i < build_.size(); ++i)
         if (build_[i].path == s) return loadNowIndex(static_cast<int>(i));
     if (s.size() > 5 && s.ends_with(".json")) return loadEntry(-1, s, s);
-    lastErrors_ = {"no scene named '" + s + "' in the build list"};
+    lastErrors_ = {buildListName_ + ": no scene named '" + s + "'"};
     engine_.log().error(lastErrors_.front());
     return false;
 }
@@ -67,13 +73,18 @@ bool SceneManager::loadNowIndex(int index) {
 
 bool SceneManager::loadEntry(int index, const std::string& name, const std::string& path) {
     BuiltObjects built;
+    engine_.assets().forgetTemplateFailures();
     try {
         built = SceneLoader::buildFile(engine_, path, false);
     } catch (const SceneLoadError& e) {
         lastErrors_.clear();
         for (const auto& p : e.problems()) {
-            lastErrors_.push_back(p.text());
-            engine_.log().error(p.text());
+            std::string line = p.text();
+            // A listed scene whose file cannot be read points back at the list that names it.
+            if (index >= 0 && p.file == path && p.object.empty() && p.component.empty() && p.field.empty())
+                line += " (scene '" + name + "' of " + buildListName_ + ")";
+            lastErrors_.push_back(line);
+            engine_.log().error(line);
         }
         return false;
     }

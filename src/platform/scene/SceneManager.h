@@ -22,7 +22,10 @@ public:
 
     /// Reads the build list (content path, default "build.json"); throws std::runtime_error.
     void loadBuildList(const std::string& contentPath = "build.json");
-    void setBuildList(std::vector<BuildEntry> list) { build_ = std::move(list); }
+    void setBuildList(std::vector<BuildEntry> list) {
+        build_ = std::move(list);
+        buildListName_ = "the build list";
+    }
     const std::vector<BuildEntry>& buildList() const { return build_; }
 
     /// Requests a load at the end of the frame, by build name (or a content path ending in .json).
@@ -51,6 +54,8 @@ private:
 
     Engine& engine_;
     std::vector<BuildEntry> build_;
+    /// Names the list in messages: its content path, or "the build list" for one set in code.
+    std::string buildListName_ = "the build list";
     std::variant<std::monostate, std::string, int> pending_;
     int currentIndex_ = -1;
     std::string currentName_;

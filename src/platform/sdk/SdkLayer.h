@@ -23,6 +23,7 @@ public:
     SdkEventLog& events() { return *events_; }
 
     void onInput(Engine& engine) override;
+    void checkSceneSettings(const nlohmann::json& settings, std::vector<SettingProblem>& out) const override;
     void onSceneLoaded(Engine& engine, const nlohmann::json& settings) override;
 
 protected:
