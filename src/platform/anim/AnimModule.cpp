@@ -1,5 +1,6 @@
 #include "platform/anim/AnimModule.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -15,13 +16,14 @@ namespace eng {
 
 namespace {
 nlohmann::json readJson(const std::string& path, Engine& e) {
-    auto text = e.assets().readText(path);
-    if (!text) throw std::runtime_error(path + ": file not found");
+    std::optional<nlohmann::json> doc;
     try {
-        return nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::parse_error& ex) {
-        throw std::runtime_error(path + ": malformed JSON: " + ex.what());
+        doc = e.assets().readJson(path);
+    } catch (const std::exception& ex) {
+        throw std::runtime_error(path + ": " + ex.what());
     }
+    if (!doc) throw std::runtime_error(path + ": file not found");
+    return std::move(*doc);
 }
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "platform/render/Material.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -54,11 +55,15 @@ Asset<Texture> Material::getTexture(std::string_view p) const {
 void Material::setTexture(std::string_view p, Asset<Texture> t) { assign(textures_, p, std::move(t)); }
 
 std::shared_ptr<Material> Material::load(const std::string& contentPath, Engine& engine) {
-    auto text = engine.assets().readText(contentPath);
-    if (!text) throw std::runtime_error("material '" + contentPath + "' cannot be read");
-    auto j = nlohmann::json::parse(*text, nullptr, false);
-    if (j.is_discarded() || !j.is_object())
-        throw std::runtime_error("material '" + contentPath + "' is not a JSON object");
+    std::optional<nlohmann::json> doc;
+    try {
+        doc = engine.assets().readJson(contentPath);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("material '" + contentPath + "': " + e.what());
+    }
+    if (!doc) throw std::runtime_error("material '" + contentPath + "' cannot be read");
+    const nlohmann::json& j = *doc;
+    if (!j.is_object()) throw std::runtime_error("material '" + contentPath + "' is not a JSON object");
     auto m = std::make_shared<Material>();
     m->name = contentPath;
     for (const auto& [key, value] : j.items()) {
@@ -82,7 +87,10 @@ std::shared_ptr<Material> Material::load(const std::string& contentPath, Engine&
         } else if (key == "properties") {
             if (!value.is_object())
                 throw std::runtime_error("material '" + contentPath + "': properties must be an object");
-            for (const auto& [name, v] : value.items()) {
+            for (const auto& item : value.items()) {
+                // Named, not a structured binding: clang 14 (the fuzz build) cannot capture those.
+                const std::string& name = item.key();
+                const nlohmann::json& v = item.value();
                 auto bad = [&] {
                     return std::runtime_error("material '" + contentPath + "': property '" + name +
                                               "' has no known kind");

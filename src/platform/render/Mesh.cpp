@@ -1,6 +1,7 @@
 #include "platform/render/Mesh.h"
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -181,10 +182,15 @@ std::shared_ptr<Mesh> Mesh::primitive(const std::string& name) {
 
 std::shared_ptr<Mesh> Mesh::load(const std::string& contentPath, Engine& engine) {
     if (auto p = primitive(contentPath)) return p;
-    auto text = engine.assets().readText(contentPath);
-    if (!text) throw std::runtime_error("mesh '" + contentPath + "' cannot be read");
-    auto j = nlohmann::json::parse(*text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) throw std::runtime_error("mesh '" + contentPath + "' is not a JSON object");
+    std::optional<nlohmann::json> doc;
+    try {
+        doc = engine.assets().readJson(contentPath);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("mesh '" + contentPath + "': " + e.what());
+    }
+    if (!doc) throw std::runtime_error("mesh '" + contentPath + "' cannot be read");
+    const nlohmann::json& j = *doc;
+    if (!j.is_object()) throw std::runtime_error("mesh '" + contentPath + "' is not a JSON object");
     auto floats = [&](const char* key) {
         std::vector<float> out;
         if (j.contains(key))
