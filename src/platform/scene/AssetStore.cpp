@@ -58,9 +58,27 @@ std::optional<std::string> readRegularFile(const std::string& full) {
     return text;
 }
 
-struct TooDeep : std::runtime_error {
-    TooDeep() : std::runtime_error("nested deeper than " + std::to_string(AssetStore::kMaxJsonDepth) + " levels") {}
-};
+// Deeper nesting than the limit, found in one pass over the text before anything is built: the
+// library would hold a level of its parser stack per bracket (50 MB of "[" took 3.9 GB). Its
+// parse callback could stop earlier but makes arrays of objects quadratic.
+bool nestsDeeperThan(const std::string& text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -86,18 +104,10 @@ std::optional<std::string> AssetStore::readText(const std::string& contentPath) 
 }
 
 nlohmann::json AssetStore::parseJson(const std::string& text) {
-    // The depth is checked as each list or object opens, so a deep file stops before it costs memory.
-    const auto depthLimit = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-        if ((event == nlohmann::json::parse_event_t::object_start ||
-             event == nlohmann::json::parse_event_t::array_start) &&
-            depth >= kMaxJsonDepth)
-            throw TooDeep();
-        return true;
-    };
+    if (nestsDeeperThan(text, kMaxJsonDepth))
+        throw std::runtime_error("malformed JSON: nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     try {
-        return nlohmann::json::parse(text, depthLimit);
-    } catch (const TooDeep& e) {
-        throw std::runtime_error(std::string("malformed JSON: ") + e.what());
+        return nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
         // The library's message without its "[json.exception.parse_error.101] " prefix.
         std::string what = e.what();
