@@ -90,6 +90,11 @@ AI_POINTS = [
 AI_MARKER_X = 0.361  # where the AI runner's container is re-centred along x every frame
 
 PLAYER_SPEED = 2.2   # sideways speed at full stick
+# The runner runs while the stick's horizontal axis is not 0. A push straight towards the finish
+# reads as this much to the right: it runs, and its step is too small to turn the runner
+# (squared below 1e-10 at 30 frames a second and faster) or to carry it off its line.
+JOY_PUSH_FLOOR = 1e-4
+JOY_DEAD_ZONE = 0.08
 RUNNER_COLOURS = [[0.20, 0.55, 1.0, 1], [0.95, 0.30, 0.25, 1], [0.30, 0.80, 0.35, 1], [0.95, 0.75, 0.20, 1]]
 
 # Cars: body size, colour, speed, how hard they throw.
@@ -720,7 +725,8 @@ def build_ui(s):
     # The joystick: the whole lower part of the screen is its touch zone; the ring sits in it.
     s.add("joystick", "Joystick", parent="canvas",
           components=[ui_rect((0, 0.55), (1, 1)),
-                      {"type": "Joystick", "mode": "Floating", "background": "#joy_ring", "handle": "#joy_knob"}])
+                      {"type": "Joystick", "mode": "Floating", "background": "#joy_ring", "handle": "#joy_knob",
+                       "deadZone": JOY_DEAD_ZONE, "pushFloor": JOY_PUSH_FLOOR}])
     s.add("joy_ring", "Ring", parent="joystick",
           components=[ui_rect((0.5, 0.5), (0.5, 0.5), (0, 120), (260, 260)),
                       dict(image((1, 1, 1, 0.55), raycast=False), texture="ring")])

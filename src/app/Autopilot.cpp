@@ -25,8 +25,6 @@ namespace {
 
 // How hard the finger pushes: the stick's deflection (in radii) with the sideways part mixed in.
 constexpr float kPush = 0.9f;
-constexpr float kMinSteer = 0.12f;
-constexpr float kMaxSteer = 0.6f;
 // Once it lets go for a car, it waits at least this long (real seconds) before pushing again.
 constexpr double kMinYield = 0.15;
 // A tap that did not take is tried again after this long.
@@ -88,7 +86,6 @@ void Autopilot::newScene() {
     lastTap_ = -1e9;
     standingSince_ = -1;
     yieldUntil_ = -1;
-    haveHome_ = false;
     lastRunnerTime_ = -1;
 }
 
@@ -109,17 +106,10 @@ void Autopilot::drive(game::GameManager& gm, eng::Joystick& joy) {
     lastRunner_ = p;
     lastRunnerTime_ = now;
 
-    if (!haveHome_) {
-        haveHome_ = true;
-        homeX_ = p.x;
-        side_ = 1;
-        nextWander_ = now;
-    }
-    const float h = chooseSteer(p.x);
     const bool run = clock_ >= yieldUntil_ && shouldRun(p);
     if (run) {
         decision_ = Decision::Run;
-        press(joy, h);
+        press(joy, 0.0f);  // straight towards the finish
     } else {
         if (decision_ != Decision::Yield) yieldUntil_ = clock_ + kMinYield;
         decision_ = Decision::Yield;
@@ -133,21 +123,6 @@ bool Autopilot::shouldRun(eng::Vec3 p) const {
     // Running on meets a car. Wait only if standing is safe; a car coming at a runner that stands
     // in its lane is outrun instead.
     return traffic_.firstConflict(p, eng::Vec3(0.0f), kHorizon, margin) != TrafficWatch::kNever;
-}
-
-float Autopilot::chooseSteer(float x) {
-    const double now = engine_.time().time();
-    if (now >= nextWander_) {
-        wander_ = random_.range(-0.5f, 0.5f);
-        nextWander_ = now + random_.range(1.5f, 3.0f);
-    }
-    const float err = homeX_ + wander_ - x;
-    // The stick is never straight ahead (a runner only runs while it is deflected sideways), so
-    // it weaves: towards the target, and past it a little before turning.
-    if (err * side_ < -0.15f) side_ = -side_;
-    float mag = std::clamp(std::abs(err) * 1.5f, kMinSteer, kMaxSteer);
-    if (err * side_ < 0) mag = kMinSteer;
-    return side_ * mag;
 }
 
 void Autopilot::press(eng::Joystick& joy, float h) {

@@ -1,6 +1,6 @@
 #pragma once
 // Plays the game the way a person would, only through injected pointer input: on the race it
-// puts a finger on the on-screen joystick and keeps it pushed forward and a little sideways (the
+// puts a finger on the on-screen joystick and keeps it pushed straight towards the finish (the
 // runner runs while the stick is held), lifts the finger when running on would meet a car in the
 // next moment and standing would not, and taps the button of a result panel once it is shown. On
 // a menu it taps the button that starts the game.
@@ -31,9 +31,10 @@ public:
     /// What the last update chose.
     enum class Decision { Idle, Run, Yield, TapPanel, TapStart };
 
-    /// How far ahead, in game seconds, the autopilot looks for cars: long enough to cross a lane
-    /// with the room below at a run, so it never steps into a lane it cannot leave in time.
-    static constexpr double kHorizon = 3.0;
+    /// How far ahead, in game seconds, the autopilot looks for cars: about the time a run takes
+    /// across one lane with the room below, so it never steps into a lane it cannot leave in time
+    /// and does not wait for cars that would have gone by before it got there.
+    static constexpr double kHorizon = 1.2;
     /// Room kept around a car beyond its half-size: along the road (x) and across it (z).
     static constexpr float kMarginX = 0.5f;
     static constexpr float kMarginZ = 0.3f;
@@ -62,8 +63,6 @@ private:
     void drive(game::GameManager& gm, eng::Joystick& joy);
     /// Chooses run or yield for the runner at p.
     bool shouldRun(eng::Vec3 p) const;
-    /// The sideways part of the push, towards a target that wanders a little.
-    float chooseSteer(float x);
     void press(eng::Joystick& joy, float h);
     void release();
     /// Taps the centre of `button`'s object unless it was tapped a moment ago.
@@ -93,12 +92,6 @@ private:
     eng::Vec2 centre_{0, 0};
     float steer_ = 0;
     double yieldUntil_ = -1;
-
-    bool haveHome_ = false;
-    float homeX_ = 0;
-    float wander_ = 0;
-    double nextWander_ = 0;
-    float side_ = 1;
 
     float runSpeed_ = 1.0f;
     eng::Vec3 lastRunner_{0.0f};

@@ -62,14 +62,12 @@ protected:
     std::unique_ptr<app::Autopilot> pilot;
 };
 
-TEST_F(AutopilotScene, HoldsTheStickForwardAndSidewaysWhileTheLaneIsClear) {
+TEST_F(AutopilotScene, HoldsTheStickStraightTowardsTheFinishWhileTheLaneIsClear) {
     run(0.5);
     EXPECT_EQ(pilot->decision(), app::Autopilot::Decision::Run);
     ASSERT_TRUE(stick().held());
-    // Pushed mostly forward, and never straight: the runner only runs while the stick is deflected.
-    EXPECT_GT(stick().Vertical(), 0.6f);
-    EXPECT_NE(stick().Horizontal(), 0.0f);
-    EXPECT_LE(std::abs(stick().Horizontal()), 0.61f);
+    EXPECT_GT(stick().Vertical(), 0.85f);
+    EXPECT_EQ(stick().Direction().x, 0.0f);
 }
 
 TEST_F(AutopilotScene, LetsGoForACarAboutToCrossAndOnlyWhenStandingIsSafe) {

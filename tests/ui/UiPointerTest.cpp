@@ -105,6 +105,33 @@ TEST(UiJoystick, AxesFollowTheDragClampedToTheUnitCircle) {
     }
 }
 
+TEST(UiJoystick, APushFloorMakesEveryPushBeyondTheDeadZoneReadOnTheHorizontalAxis) {
+    struct Case {
+        const char* what;
+        Vec2 offset;  // from the ring's centre, canvas pixels (y down)
+        float h;
+    };
+    const Case cases[] = {
+        {"straight up", {0, -100}, 0.02f}, {"straight down", {0, 80}, 0.02f},    {"a hair left", {-1, -90}, -0.02f},
+        {"half right", {50, -20}, 0.5f},   {"inside the dead zone", {0, -5}, 0}, {"no drag at all", {0, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        uitest::UiScene s;
+        auto& stick = s.get<eng::Joystick>("Stick");
+        stick.pushFloor = 0.02f;
+        stick.deadZone = 0.1f;
+        s.input->injectPointerDown(kStickCentre);
+        s.input->injectPointerMove(kStickCentre + c.offset);
+        s.frame();
+        EXPECT_FLOAT_EQ(stick.Horizontal(), c.h) << c.what;
+        // The deflection itself is untouched.
+        EXPECT_NEAR(stick.Direction().x, std::abs(c.h) > 0.02f ? c.h : c.offset.x / 100, 1e-5) << c.what;
+        s.input->injectPointerUp(kStickCentre + c.offset);
+        s.frame();
+        EXPECT_EQ(stick.Horizontal(), 0) << c.what;
+    }
+}
+
 TEST(UiJoystick, ADragThatLeavesTheZoneStaysWithTheStick) {
     uitest::UiScene s;
     auto& stick = s.get<eng::Joystick>("Stick");

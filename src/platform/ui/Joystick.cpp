@@ -76,12 +76,15 @@ void Joystick::setInput(Vec2 v, float slack) {
     if (len > 1 + slack) v /= len;
     if (len < deadZone) v = {0, 0};
     input_ = v;
+    horizontal_ = v.x;
+    if (v != Vec2(0.0f) && std::abs(v.x) < pushFloor) horizontal_ = v.x < 0 ? -pushFloor : pushFloor;
     if (UiRect* h = handle.tryGet()) h->anchoredPosition = Vec2(v.x, -v.y) * radius() * handleRange;
 }
 
 void Joystick::release() {
     pointer_ = kNone;
     input_ = {0, 0};
+    horizontal_ = 0;
     if (UiRect* h = handle.tryGet()) h->anchoredPosition = {0, 0};
     if (mode == JoystickMode::Floating)
         if (UiRect* bg = background.tryGet()) bg->anchoredPosition = backgroundHome_;

@@ -9,6 +9,9 @@
 // Horizontal() is its x (right positive), Vertical() its upward component (up positive), both in
 // [-1, 1] and 0 when released. The handle (anchored at the background's centre) is moved to
 // input * radius * handleRange. Scripts may instead hold the stick at an exact deflection (deflect).
+// With pushFloor above 0, a stick pushed beyond the dead zone never reports a horizontal axis of
+// exactly 0: a push straight up or down reads as pushFloor to the right, so a game that reads only
+// the horizontal axis still sees that the stick is held.
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -35,16 +38,18 @@ public:
     float handleRange = 1;
     /// Input magnitudes below this count as 0.
     float deadZone = 0;
+    /// Least |Horizontal()| while the stick is pushed beyond the dead zone (0: none).
+    float pushFloor = 0;
     /// The ring; optional.
     Ref<UiRect> background;
     /// The knob, a child of the background anchored at its centre; optional.
     Ref<UiRect> handle;
 
     /// Horizontal axis in [-1, 1], right positive; 0 when released.
-    float Horizontal() const { return input_.x; }
+    float Horizontal() const { return horizontal_; }
     /// Vertical axis in [-1, 1], up positive; 0 when released.
     float Vertical() const { return input_.y; }
-    /// (Horizontal, Vertical).
+    /// The deflection itself (x right, y up), without the push floor.
     Vec2 Direction() const { return input_; }
     /// Whether a pointer holds the stick.
     bool held() const { return pointer_ != kNone; }
@@ -67,6 +72,7 @@ public:
         t.field("mode", &Joystick::mode)
             .field("handleRange", &Joystick::handleRange)
             .field("deadZone", &Joystick::deadZone)
+            .field("pushFloor", &Joystick::pushFloor)
             .field("background", &Joystick::background)
             .field("handle", &Joystick::handle);
     }
@@ -80,6 +86,7 @@ private:
     float radius() const;
     Vec2 centre_{0, 0};
     Vec2 input_{0, 0};
+    float horizontal_ = 0;
     Vec2 backgroundHome_{0, 0};
     int pointer_ = kNone;
 };
