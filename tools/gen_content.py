@@ -1004,7 +1004,7 @@ def build_race():
             {"type": "FramingProxy", "target": players[k], "anchor": players[0], "boxMin": FRAMING_BOX[0],
              "boxMax": FRAMING_BOX[1]}])
         framed.append("#frame_proxy%d" % k)
-    s.add("camera", "Camera", tag="MainCamera", position=CAMERA_OFFSET, rotation=(38, 0, 0), components=[
+    s.add("camera", "Camera", tag="MainCamera", position=CAMERA_OFFSET, rotation=(CAMERA_PITCH, 0, 0), components=[
         {"type": "Camera", "fieldOfView": 50, "clearColor": ENVIRONMENTS[0]["sky"] + [1], "depthTextureMode": 1},
         {"type": "MultiplayerTargetCamera", "targets": framed, "targetsCamera": ["#" + last_hips],
          "offset": CAMERA_OFFSET, "ZoomOffset": [0, 2.75, -6.6], "Rot": [24, 0, 0], "smotthetime": 0.35},
@@ -1069,11 +1069,15 @@ def rewrite_refs(value, prefix):
 PROP_COLOUR = [0.95, 0.55, 0.15]
 # Where the camera's proxies of the computer runners may be, around the player's runner (world
 # axes): the framing centre then stays within half of it, which the view at the camera's offset
-# holds with the player clear of the HUD and the screen edges.
-FRAMING_BOX = ([-2.4, -1.0, -5.0], [2.4, 1.5, 3.0])
-# From the framing centre; the centre shows a little below the middle of the picture, between the
-# bars at the top and the thumb on the joystick, with the road ahead above it.
+# holds with the player clear of the HUD and the screen edges. Runners far ahead pull the centre
+# only half a unit past the player, so a player left behind stays high above the thumb.
+FRAMING_BOX = ([-2.4, -1.0, -5.0], [2.4, 1.5, 1.0])
+# From the framing centre, looking down at CAMERA_PITCH degrees: the player's runner shows at
+# about 0.5 of the picture's height while it runs (0.2 to 0.5 over whole races, thrown or left
+# behind), under the bars and well above the thumb on the joystick, with the road ahead above it.
+# The view's height angle is fixed, so taller screens only narrow it: the runner stays as high.
 CAMERA_OFFSET = [0, 7.0, -7.6]
+CAMERA_PITCH = 41
 # Limbs never meet cars (a car strikes the torso, which carries the impact response); they do meet get-up
 # zones, where the tagged lower legs raise a kneeling runner. Fences and cars pass through each other, and
 # cars do not push each other about.

@@ -172,4 +172,23 @@ TEST_F(Replay, AStickHeldAtOneDeflectionStepsThePlayerSidewaysAtThatFractionOfIt
     EXPECT_NE(run.out.find("race 1  level 0"), std::string::npos) << run.out;
 }
 
+TEST_F(Replay, AStickPushedStraightTowardsTheFinishRunsThePlayerAlongItsStartLine) {
+    std::ofstream(dir + "/up.json") << R"({"scene": "2", "events": [{"frame": 0, "stick": [0, 1]}]})";
+    const Played run = race("--input " + dir + "/up.json --races 1 --trace " + dir + "/t.jsonl --data-dir " + dir);
+    ASSERT_EQ(run.code, 0) << run.out;
+    EXPECT_NE(run.out.find("race 1  level 0"), std::string::npos) << run.out;
+    const auto trace = traceOf(dir + "/t.jsonl");
+    // Until a car first throws it: it runs forward and keeps its line.
+    double x0 = std::nan(""), z = 0;
+    for (const Json& f : trace) {
+        if (f.at("runners").empty()) continue;
+        const Json& p = f.at("runners")[0];
+        if (p.at("ragdolled") || p.at("finished")) break;
+        if (std::isnan(x0)) x0 = p.at("pos")[0].get<double>();
+        EXPECT_NEAR(p.at("pos")[0].get<double>(), x0, 1e-3) << "frame " << f.at("frame");
+        z = p.at("pos")[2].get<double>();
+    }
+    EXPECT_GT(z, 2.0) << "the runner did not run";
+}
+
 }  // namespace
