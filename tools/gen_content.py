@@ -31,7 +31,10 @@ COURSE_HALF_WIDTH = 3.6      # fences stand at x = +-this
 RUNNER_ROOM = COURSE_HALF_WIDTH - 0.3  # runners' tracked hips stay within x = +-this, clear of the fences
 FENCE_HEIGHT = 3.0
 FINISH_AHEAD = 14.5
-COURSE_Z = (-3.4, FINISH_AHEAD + 1.0)  # runners stay between the backstop and a little past the finish
+# Runners stay between the backstop and a little past the finish: one that runs on past it (the
+# race controller stops only some of those that arrive) stands there, and its distance on the
+# result panel stays within 1.05 of the course's length.
+COURSE_Z = (-3.4, FINISH_AHEAD + 0.6)
 IGNORE_RAYS = 2              # layer that default ray queries skip
 
 # Per-environment look: ground, road, kerb, sky (horizon and top), scenery and obstacle colours,
@@ -633,7 +636,7 @@ def runner(s, prefix, name, position, root_components, colour, helper_fields, ac
 def course_bounds(prefix):
     """Keeps a runner on the course: sideways steps stop short of the fences, so progress, measured
     straight from the start, comes from running along the course; and a runner that is not stopped
-    at the finish (the race controller stops only some) stands at the end of the course."""
+    at the finish (the race controller stops only some) is stopped at the end of the course."""
     return {"type": "CourseBounds", "_rag": "#%srunner" % prefix, "tracked": "#%ships" % prefix,
             "minX": -RUNNER_ROOM, "maxX": RUNNER_ROOM, "minZ": COURSE_Z[0], "maxZ": COURSE_Z[1]}
 

@@ -3,7 +3,9 @@
 // minZ..maxZ of world z. Standing or running, the runner's root is moved back by what the tracked
 // transform is over (the sideways step and the run move the root); lying as a ragdoll, physics
 // owns the tracked body part, and that part itself is put back (a crawling runner's steps move
-// it, not the root).
+// it, not the root). A computer runner still running when it is held at the far end (the race
+// controller stops only some of those that arrive) is stopped there after `standAfter` seconds,
+// long enough for its progress bar to fill, so it stands instead of running on the spot.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -24,9 +26,15 @@ public:
     /// World z range of the tracked transform.
     float minZ = 0;
     float maxZ = 0;
+    /// Seconds a computer runner is held at maxZ before it is stopped.
+    float standAfter = 0.5f;
 
     void onFrameTick() override;
 
+private:
+    float heldAtEnd_ = 0;
+
+public:
     static void reflect(eng::TypeBuilder<CourseBounds>& t);
 };
 

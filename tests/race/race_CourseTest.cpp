@@ -89,9 +89,9 @@ TEST(Course, HoldingTheStickToOneSideKeepsEveryRunnerInsideTheFencesAndIsNoFaste
     }
 }
 
-TEST(Course, ComputerRunnersThatArriveStandAtTheFinishAndTheOthersAtTheEndOfTheCourse) {
+TEST(Course, ComputerRunnersThatArriveStandAtTheFinishAndTheOthersStandAtTheEndOfTheCourse) {
     // The race controller stops runner 3 only while bar 2 is not full; seed 4 has runner 2 arrive
-    // first, so runner 3 runs on to the end of the course.
+    // first, so runner 3 runs on to the end of the course and stands there.
     int unrecorded = 0;
     for (const uint32_t seed : {1u, 4u}) {
         Course race(seed);
@@ -110,17 +110,18 @@ TEST(Course, ComputerRunnersThatArriveStandAtTheFinishAndTheOthersAtTheEndOfTheC
         for (int k = 1; k <= 3; ++k) {
             const size_t i = static_cast<size_t>(k);
             const float z = race.tracked(k).position().z;
-            // Every computer runner ends up on the course within a unit past the finish line.
+            // Every computer runner ends up on the course just past the finish line, within 1.05 of
+            // the course's length from the start, and stands there: no run animation.
             EXPECT_GE(z, finish) << seed << " runner " << k;
-            EXPECT_LE(z, finish + 1.05f) << seed << " runner " << k;
-            EXPECT_LT(race.ai(k).Distance, 16.0f) << seed << " runner " << k;
+            EXPECT_LE(z, finish + 0.65f) << seed << " runner " << k;
+            EXPECT_LE(race.ai(k).Distance, 1.05f * race.gm().Distance) << seed << " runner " << k;
+            EXPECT_FALSE(race.animator(k).GetBool("Running")) << seed << " runner " << k;
+            EXPECT_EQ(race.animator(k).currentStateName(), "Idle") << seed << " runner " << k;
             if (!race.ai(k).isCompleted) {
                 ++unrecorded;
                 continue;
             }
-            // An arrived runner stops where it arrived: no run animation, no root motion.
-            EXPECT_FALSE(race.animator(k).GetBool("Running")) << seed << " runner " << k;
-            EXPECT_EQ(race.animator(k).currentStateName(), "Idle") << seed << " runner " << k;
+            // An arrived runner stops where it arrived.
             EXPECT_NEAR(race.root(k).transform().position().z, heldZ[i], 0.1f) << seed << " runner " << k;
             EXPECT_LT(arrivedAt[i], 50.0f) << seed << " runner " << k;
         }
