@@ -3,6 +3,7 @@
 
     python3 tools/play_check.py strategies [--seeds 10]   # stick strategies against the autopilot
     python3 tools/play_check.py races [--races 100]       # autopilot races: panels and framing
+    python3 tools/play_check.py races --late 12           # the player starts late: runners arrive first
 
 `strategies` plays level 0 on seeds 1..N with the autopilot and with input scripts that hold the
 stick fully right, fully left, zig-zag between the two, and push it straight ahead; it prints each
@@ -122,9 +123,12 @@ def races(args, workdir):
     jobs = []
     with concurrent.futures.ThreadPoolExecutor(args.workers) as pool:
         for i in range(args.races):
-            jobs.append((i + 1, i % 20, pool.submit(play, args.binary, i + 1, i % 20, None, workdir)))
+            script = None
+            if args.late:
+                script = [{"frame": 0, "release": True}, {"t": args.late, "stick": [0, 1]}]
+            jobs.append((i + 1, i % 20, pool.submit(play, args.binary, i + 1, i % 20, script, workdir)))
     failures = []
-    worst_ratio, worst_low, worst_side, frames_seen, arrived = 0.0, 0.0, 0.5, 0, 0
+    worst_ratio, worst_any, worst_low, worst_side, frames_seen, arrived = 0.0, 0.0, 0.0, 0.5, 0, 0
     for seed, level, job in jobs:
         race, frames = job.result()
         where = "seed %d level %d" % (seed, level)
@@ -133,16 +137,21 @@ def races(args, workdir):
             continue
         start = next(of_play(frames))["runners"][0]["pos"]
         line = math.dist(start, (0, 0, start[2] + FINISH_AHEAD))
-        last = [f for f in frames if f["scene"] == "2" and f["runners"]][-1]
         shown = {r["name"]: int(r["distance"]) / 100 for r in race["rows"]}
-        for r in last["runners"][1:]:
-            if not r["finished"]:
+        finished = {r["name"] for f in frames if f["scene"] == "2" and f["race"] == 1 for r in f["runners"][1:]
+                    if r["finished"]}
+        for r in race["rows"]:
+            if r["name"] not in finished:
                 continue
             arrived += 1
             ratio = shown[r["name"]] / line
             worst_ratio = max(worst_ratio, ratio)
             if ratio > 1.05:
-                failures.append("%s: %s arrived and shows %.2f, %.3f of the course" % (where, r["name"], shown[r["name"]], ratio))
+                failures.append("%s: %s arrived and shows %.2f, %.3f of the course" % (where, r["name"], shown[r["name"]],
+                                                                                       ratio))
+        # Every computer runner, arrived or not: the largest share of the course shown.
+        player = frames[0]["runners"][0]["name"] if frames[0]["runners"] else "You"
+        worst_any = max([worst_any] + [shown[r["name"]] / line for r in race["rows"] if r["name"] != player])
         for f in of_play(frames):
             frames_seen += 1
             s = f["runners"][0]["screen"]
@@ -156,6 +165,7 @@ def races(args, workdir):
                 failures.append("%s frame %d: the player's runner shows at %s (9:19.5 x %.3f)" % (where, f["frame"], s, tall_x))
     print("%d races, %d frames of play, %d arrived computer runners" % (len(jobs), frames_seen, arrived))
     print("largest panel distance of an arrived computer runner: %.3f of the player's start-to-line distance" % worst_ratio)
+    print("largest panel distance of any computer runner: %.3f" % worst_any)
     print("lowest the player's runner showed: %.3f of the screen's height (limit %.3f)" % (worst_low, LOWEST))
     print("farthest from the middle on a 9:19.5 screen: %.3f of its width" % worst_side)
     return failures
@@ -167,6 +177,8 @@ def main():
     ap.add_argument("--seeds", type=int, default=10)
     ap.add_argument("--races", type=int, default=100)
     ap.add_argument("--workers", type=int, default=8)
+    ap.add_argument("--late", type=float, default=0,
+                    help="races: instead of the autopilot, stand this many seconds, then push straight ahead")
     ap.add_argument("--binary", default=os.path.join(ROOT, "build", "release", "race"))
     args = ap.parse_args()
     with tempfile.TemporaryDirectory() as workdir:
