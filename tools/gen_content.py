@@ -34,7 +34,7 @@ FINISH_AHEAD = 14.5
 # Runners stay between the backstop and a little past the finish: one that runs on past it (the
 # race controller stops only some of those that arrive) stands there, and its distance on the
 # result panel stays within 1.05 of the course's length.
-COURSE_Z = (-3.4, FINISH_AHEAD + 0.6)
+COURSE_Z = (-3.4, FINISH_AHEAD + 0.5)
 IGNORE_RAYS = 2              # layer that default ray queries skip
 
 # Per-environment look: ground, road, kerb, sky (horizon and top), scenery and obstacle colours,

@@ -113,7 +113,7 @@ TEST(Course, ComputerRunnersThatArriveStandAtTheFinishAndTheOthersStandAtTheEndO
             // Every computer runner ends up on the course just past the finish line, within 1.05 of
             // the course's length from the start, and stands there: no run animation.
             EXPECT_GE(z, finish) << seed << " runner " << k;
-            EXPECT_LE(z, finish + 0.65f) << seed << " runner " << k;
+            EXPECT_LE(z, finish + 0.55f) << seed << " runner " << k;
             EXPECT_LE(race.ai(k).Distance, 1.05f * race.gm().Distance) << seed << " runner " << k;
             EXPECT_FALSE(race.animator(k).GetBool("Running")) << seed << " runner " << k;
             EXPECT_EQ(race.animator(k).currentStateName(), "Idle") << seed << " runner " << k;
