@@ -7,8 +7,8 @@
 //
 // RaceFrame720x1280: ms to draw one frame of the game's race scene, 4 s into an autopilot race
 // (runners, cars, trails and the HUD in view), the same frame again and again as a headless
-// screenshot draws it. Time is wall time; CPU is the whole process's, the renderer's threads
-// included, which a loaded machine disturbs less. The GL renderer's name is in the context
+// screenshot draws it, at the default render scale and at full scale. Time is wall time; CPU is the whole process's,
+// the renderer's threads included, which a loaded machine disturbs less. The GL renderer's name is in the context
 // lines; with Mesa's llvmpipe, LP_NUM_THREADS sets its threads. No plain counterpart.
 //
 // DemoFrameNoRender: µs per frame of the demo scene through the program's subsystems with drawing
@@ -79,6 +79,7 @@ void engineLitFrame(benchmark::State& state) {
     auto e = busyScene(false);
     auto& renderer = e->subsystem<eng::Renderer>();
     renderer.setSamples(static_cast<int>(state.range(0)));
+    renderer.setRenderScale(1);  // every pixel, as the plain side draws them
     e->frame(1.0 / 60);
     for (auto _ : state) {
         e->frame(1.0 / 60);
@@ -123,6 +124,7 @@ void RaceFrame(benchmark::State& state) {
     bench::BenchGame g("render-bench", true);
     auto& renderer = g.engine->subsystem<eng::Renderer>();
     renderer.setDrawOnRequest(true);
+    renderer.setRenderScale(static_cast<float>(state.range(0)) / 100);
     app::RaceSession session(*g.engine, g.options, nullptr);
     for (int i = 0; i < 240; ++i) session.step(1.0 / 60);
     static const bool named = [] {
@@ -142,10 +144,13 @@ void RaceFrame(benchmark::State& state) {
     for (auto _ : state) draw();
     state.counters["drawCalls"] = renderer.stats().drawCalls;
     state.counters["meshes"] = renderer.stats().meshesDrawn;
-    saveShot(renderer.readPixels(), "race");
+    saveShot(renderer.readPixels(), "race_scale" + std::to_string(state.range(0)));
 }
 BENCHMARK(RaceFrame)
     ->Name("RaceFrame720x1280")
+    ->ArgName("scalePercent")
+    ->Arg(static_cast<int>(eng::Renderer::kDefaultRenderScale * 100))
+    ->Arg(100)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()

@@ -246,6 +246,35 @@ TEST(RenderPixels, LightLabelsHaveADarkOutline) {
     EXPECT_EQ(outside, 0);
 }
 
+// A smaller render scale draws the scene into fewer pixels and stretches it over the picture;
+// the picture keeps its size and the UI is drawn at that size, untouched by the scale.
+TEST(RenderPixels, ARenderScaleStretchesTheSceneAndLeavesTheUiSharp) {
+    auto differing = [](const eng::RgbaImage& a, const eng::RgbaImage& b) {
+        int n = 0;
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) {
+                const eng::Color p = a.at(x, y), q = b.at(x, y);
+                n += p.r != q.r || p.g != q.g || p.b != q.b;
+            }
+        return n;
+    };
+    test::RenderedScene scene("render_scene_basic.json");
+    const auto full = scene.frame();
+    scene.renderer->setRenderScale(0.5f);
+    const auto half = scene.frame();
+    ASSERT_EQ(half.width, full.width);
+    ASSERT_EQ(half.height, full.height);
+    EXPECT_TRUE(colorIs(half, 36, 64, 1, 0, 0)) << "the wall is where it was";
+    EXPECT_TRUE(colorIs(half, 0, 0, 0, 0, 0.2f));
+    EXPECT_GT(differing(full, half), 0) << "its edges are softer";
+    test::RenderedScene ui("render_scene_ui.json", 144, 256);
+    const auto uiFull = ui.frame();
+    ui.renderer->setRenderScale(0.5f);
+    EXPECT_EQ(differing(uiFull, ui.frame()), 0);
+    ui.renderer->setRenderScale(0);
+    EXPECT_EQ(ui.renderer->renderScale(), 0.25f) << "clamped";
+}
+
 TEST(RenderPixels, TrailTextAndParticles) {
     test::RenderedScene s("render_scene_effects.json");
     auto& runner = s.engine->find("Runner")->transform();

@@ -1,6 +1,6 @@
 #pragma once
 // A fresh engine with the renderer drawing offscreen into a small picture without multisampling,
-// so that tests can read exact pixels of fixture scenes.
+// the scene at the picture's own size, so that tests can read exact pixels of fixture scenes.
 #include <memory>
 #include <string>
 
@@ -25,6 +25,7 @@ struct RenderedScene {
         renderer = &eng::installRenderer(*engine, true, noRender);
         renderer->setResolution(width, height);
         renderer->setSamples(0);
+        renderer->setRenderScale(1);
         if (!scene.empty()) {
             bool ok = engine->scenes().loadNow(scene);
             for (const auto& e : engine->scenes().lastErrors()) ADD_FAILURE() << e;

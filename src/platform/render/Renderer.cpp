@@ -129,7 +129,16 @@ struct Renderer::Gpu {
     std::unordered_map<std::string, std::shared_ptr<Texture>> uiTextures;
     std::vector<Font::Quad> glyphs;
 
-    GLuint target() const { return samples > 1 ? drawFbo.id() : resolveFbo.id(); }
+    // The scene's own target when it is drawn smaller than the picture (multisampled when asked,
+    // then resolved into sceneResolveFbo), stretched over the picture before the UI.
+    int sceneWidth = 0, sceneHeight = 0;
+    gl::Framebuffer sceneFbo, sceneResolveFbo;
+    gl::Renderbuffer sceneColor, sceneDepth, sceneResolveColor;
+
+    bool scaled() const { return sceneWidth != width || sceneHeight != height; }
+    // The picture: the UI's target, and the scene's when it is drawn at full size.
+    GLuint target() const { return samples > 1 && !scaled() ? drawFbo.id() : resolveFbo.id(); }
+    GLuint sceneTarget() const { return scaled() ? sceneFbo.id() : target(); }
 
     Gpu() {
         lit.use();
@@ -162,10 +171,12 @@ struct Renderer::Gpu {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
-    void ensureTarget(int w, int h, int s) {
-        if (w == width && h == height && s == samples) return;
+    void ensureTarget(int w, int h, int sw, int sh, int s) {
+        if (w == width && h == height && sw == sceneWidth && sh == sceneHeight && s == samples) return;
         width = w;
         height = h;
+        sceneWidth = sw;
+        sceneHeight = sh;
         samples = s;
         resolveFbo = gl::makeFramebuffer();
         resolveColor = gl::makeTexture();
@@ -179,7 +190,7 @@ struct Renderer::Gpu {
         glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo.id());
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolveColor.id(), 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, resolveDepth.id());
-        if (s > 1) {
+        if (s > 1 && !scaled()) {
             drawFbo = gl::makeFramebuffer();
             msColor = gl::makeRenderbuffer();
             glBindRenderbuffer(GL_RENDERBUFFER, msColor.id());
@@ -195,10 +206,11 @@ struct Renderer::Gpu {
             msColor.reset();
             msDepth.reset();
         }
+        makeScene(s);
         depthFbo = gl::makeFramebuffer();
         depthTexture = gl::makeTexture();
         glBindTexture(GL_TEXTURE_2D, depthTexture.id());
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, w, h, 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH24_STENCIL8, sw, sh, 0, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, depthFbo.id());
@@ -207,6 +219,37 @@ struct Renderer::Gpu {
         glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    void makeScene(int s) {
+        sceneFbo.reset();
+        sceneColor.reset();
+        sceneDepth.reset();
+        sceneResolveFbo.reset();
+        sceneResolveColor.reset();
+        if (!scaled()) return;
+        auto storage = [&](GLenum format) {
+            if (s > 1) glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, format, sceneWidth, sceneHeight);
+            else glRenderbufferStorage(GL_RENDERBUFFER, format, sceneWidth, sceneHeight);
+        };
+        sceneColor = gl::makeRenderbuffer();
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneColor.id());
+        storage(GL_RGBA8);
+        sceneDepth = gl::makeRenderbuffer();
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth.id());
+        storage(GL_DEPTH24_STENCIL8);
+        sceneFbo = gl::makeFramebuffer();
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo.id());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor.id());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth.id());
+        if (s > 1) {
+            sceneResolveColor = gl::makeRenderbuffer();
+            glBindRenderbuffer(GL_RENDERBUFFER, sceneResolveColor.id());
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sceneWidth, sceneHeight);
+            sceneResolveFbo = gl::makeFramebuffer();
+            glBindFramebuffer(GL_FRAMEBUFFER, sceneResolveFbo.id());
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneResolveColor.id());
+        }
     }
 
     // Instance matrices of a run of items, then one instanced draw.
@@ -336,6 +379,8 @@ void Renderer::setResolution(int width, int height) {
 }
 
 void Renderer::setSamples(int samples) { samples_ = std::clamp(samples, 0, 8); }
+
+void Renderer::setRenderScale(float scale) { renderScale_ = std::clamp(scale, 0.25f, 1.0f); }
 
 Vec2 Renderer::windowToPixels(Vec2 w) const {
     Vec2 win{static_cast<float>(width_), static_cast<float>(height_)};
@@ -581,6 +626,7 @@ void Renderer::onRender(Engine& e) {
         blendedPass(frame, view);
         effectsPass(frame, view);
     }
+    finishScene();
     uiPass(e);
     present();
 }
@@ -634,8 +680,11 @@ void Renderer::startPicture(Engine& e, const Frame& frame) {
             if (ww > 0 && wh > 0) ui->setScreenSize({static_cast<float>(ww), static_cast<float>(wh)});
         }
     }
-    gpu_->ensureTarget(width_, height_, samples_);
-    bindTarget();
+    auto scaledSize = [&](int n) {
+        return std::max(1, static_cast<int>(std::lround(static_cast<float>(n) * renderScale_)));
+    };
+    gpu_->ensureTarget(width_, height_, scaledSize(width_), scaledSize(height_), samples_);
+    bindPicture();
     if (frame.cameras.empty()) {
         glClearColor(0.08f, 0.09f, 0.11f, 1);
         glDepthMask(GL_TRUE);
@@ -644,8 +693,29 @@ void Renderer::startPicture(Engine& e, const Frame& frame) {
 }
 
 void Renderer::bindTarget() {
+    glBindFramebuffer(GL_FRAMEBUFFER, gpu_->sceneTarget());
+    glViewport(0, 0, gpu_->sceneWidth, gpu_->sceneHeight);
+}
+
+void Renderer::bindPicture() {
     glBindFramebuffer(GL_FRAMEBUFFER, gpu_->target());
     glViewport(0, 0, width_, height_);
+}
+
+void Renderer::finishScene() {
+    Gpu& g = *gpu_;
+    if (!g.scaled()) return;
+    GLuint scene = g.sceneFbo.id();
+    if (g.samples > 1) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.sceneResolveFbo.id());
+        glBlitFramebuffer(0, 0, g.sceneWidth, g.sceneHeight, 0, 0, g.sceneWidth, g.sceneHeight, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        scene = g.sceneResolveFbo.id();
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.resolveFbo.id());
+    glBlitFramebuffer(0, 0, g.sceneWidth, g.sceneHeight, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_LINEAR);
 }
 
 Renderer::View Renderer::cameraView(const Camera& cam, const Frame& frame) {
@@ -862,9 +932,10 @@ void Renderer::projectorPass(const Frame& frame, const View& view) {
         std::any_of(items.begin(), items.end(), [](const DrawItem& it) { return !onFlatGround(*it.material); });
     // The scene depth for the projectors that read it.
     if (readsDepth) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, g.target());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, g.sceneTarget());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.depthFbo.id());
-        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, g.sceneWidth, g.sceneHeight, 0, 0, g.sceneWidth, g.sceneHeight, GL_DEPTH_BUFFER_BIT,
+                          GL_NEAREST);
     }
     bindTarget();
     if (items.empty()) return;
@@ -875,7 +946,7 @@ void Renderer::projectorPass(const Frame& frame, const View& view) {
     g.projector.use();
     g.projector.set("uViewProj", view.viewProj);
     g.projector.set("uInvViewProj", glm::inverse(view.viewProj));
-    g.projector.set("uScreen", Vec2(static_cast<float>(width_), static_cast<float>(height_)));
+    g.projector.set("uScreen", Vec2(static_cast<float>(g.sceneWidth), static_cast<float>(g.sceneHeight)));
     g.blob.use();
     g.blob.set("uViewProj", view.viewProj);
     glActiveTexture(GL_TEXTURE2);
@@ -978,7 +1049,7 @@ void Renderer::uiPass(Engine& e) {
     UiFrame ui = buildUiFrame(e);
     if (ui.items.empty()) return;
     Gpu& g = *gpu_;
-    bindTarget();
+    bindPicture();
     SpriteBatch& sb = g.sprites;
     sb.begin(glm::ortho(0.0f, ui.canvasSize.x, ui.canvasSize.y, 0.0f, -1.0f, 1.0f), false);  // blended, no depth
     const Font& font = *g.bold;
@@ -1013,7 +1084,7 @@ void Renderer::uiPass(Engine& e) {
 
 void Renderer::present() {
     Gpu& g = *gpu_;
-    if (g.samples > 1) {
+    if (g.samples > 1 && !g.scaled()) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, g.drawFbo.id());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.resolveFbo.id());
         glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);

@@ -35,6 +35,10 @@ class Renderer : public Subsystem {
 public:
     static constexpr int kDefaultWidth = 720;
     static constexpr int kDefaultHeight = 1280;
+    /// A 720 x 1280 picture's scene at 540 x 960: on a phone-sized screen it still looks sharp
+    /// (edges soften by about a pixel, the UI's text is untouched), at a bit over half the
+    /// pixels to shade.
+    static constexpr float kDefaultRenderScale = 0.75f;
 
     /// headless: offscreen even with a display; noRender: no GL at all.
     Renderer(Engine& engine, bool headless, bool noRender);
@@ -56,6 +60,11 @@ public:
     int height() const { return height_; }
     /// Offscreen picture size (headless only; a window follows its own size).
     void setResolution(int width, int height);
+    /// Share of the picture's width and height that the 3D scene is drawn at before it is
+    /// stretched over the picture; the UI is always drawn at the picture's own size. Clamped to
+    /// [0.25, 1]; 1 draws the scene straight into the picture.
+    void setRenderScale(float scale);
+    float renderScale() const { return renderScale_; }
     /// Multisampling of the picture (0 or 1: none; default 4 in a window, none offscreen or on a
     /// software renderer).
     void setSamples(int samples);
@@ -99,8 +108,10 @@ private:
     void blendedPass(const Frame& frame, View& view);
     void effectsPass(const Frame& frame, const View& view);
     void uiPass(Engine& engine);
+    void finishScene();
     void present();
     void bindTarget();
+    void bindPicture();
     void useLit(const Frame& frame, const View& view);
 
     Engine& engine_;
@@ -109,6 +120,7 @@ private:
     int width_ = kDefaultWidth;
     int height_ = kDefaultHeight;
     int samples_ = 0;
+    float renderScale_ = kDefaultRenderScale;
     int64_t framesDrawn_ = 0;
     bool onRequest_ = false;
     bool requested_ = false;
