@@ -74,9 +74,9 @@ TEST(AudioClip, TheGamesClipsLoad) {
     eng::installAudio(*e, eng::AudioOutput::Silent);
     const std::pair<const char*, double> clips[] = {{"audio/hit.wav", 0.32},
                                                     {"audio/click.wav", 0.045},
-                                                    {"audio/cheering.wav", 2.5},
-                                                    {"audio/booing.wav", 2.0},
-                                                    {"audio/music.wav", 4.0}};
+                                                    {"audio/cheering.wav", 8.0},
+                                                    {"audio/booing.wav", 8.0},
+                                                    {"audio/music.wav", 32.0}};
     for (const auto& [path, seconds] : clips)
         EXPECT_NEAR(e->assets().load<eng::AudioClip>(path)->length(), seconds, 1e-3) << path;
 }

@@ -12,6 +12,13 @@
 
 namespace eng {
 
+namespace {
+// A sound that stops mid-wave clicks: stopped voices fade out, and loops (music, which starts
+// anywhere in its waveform) fade in.
+constexpr int kFadeOutMs = 200;
+constexpr int kLoopFadeInMs = 60;
+}  // namespace
+
 Audio::Audio(Engine& engine, AudioOutput output) : engine_(engine) {
     if (output == AudioOutput::Silent) return;
     const char* driver = SDL_getenv("SDL_AUDIODRIVER");
@@ -50,14 +57,18 @@ int Audio::play(const AudioClip& clip, bool loop, float volume) {
     if (!device_) return -1;
     auto* chunk = static_cast<Mix_Chunk*>(clip.mixerChunk());
     if (!chunk) return -1;
-    const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-    if (channel >= 0) setVolume(channel, volume);
-    return channel;
+    // The volume is set first: a fade-in rises to the channel's volume at its start.
+    const int channel = Mix_GroupAvailable(-1);
+    if (channel < 0) return -1;
+    setVolume(channel, volume);
+    return loop ? Mix_FadeInChannel(channel, chunk, -1, kLoopFadeInMs) : Mix_PlayChannel(channel, chunk, 0);
 }
 
 void Audio::stop(int channel, const AudioClip& clip) {
     if (!device_ || channel < 0) return;
-    if (Mix_Playing(channel) && Mix_GetChunk(channel) == clip.mixerChunk()) Mix_HaltChannel(channel);
+    if (Mix_Playing(channel) && Mix_GetChunk(channel) == clip.mixerChunk() &&
+        Mix_FadingChannel(channel) != MIX_FADING_OUT)
+        Mix_FadeOutChannel(channel, kFadeOutMs);
 }
 
 void Audio::setVolume(int channel, float volume) {

@@ -31,7 +31,8 @@ public:
 
     /// Starts a clip on a free mixer channel; -1 when silent or no channel is free.
     int play(const AudioClip& clip, bool loop, float volume);
-    /// Stops a channel if it still plays that clip.
+    /// Stops a channel if it still plays that clip: it fades out over a fifth of a second, so a
+    /// scene reload or a change of music never clicks. The channel stays taken while it fades.
     void stop(int channel, const AudioClip& clip);
     void setVolume(int channel, float volume);
 
