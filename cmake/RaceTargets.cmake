@@ -35,8 +35,9 @@ function(race_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest GTest::gtest_main GTest::gmock)
   # The environment goes in through `cmake -E env` as the test launcher: gtest_discover_tests
   # flattens a list-valued ENVIRONMENT property so that only its first variable would be set.
-  set_target_properties(${name} PROPERTIES
-    CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${RACE_TEST_ENV};${ARG_ENV}")
+  # A cross-compiled test runs under the toolchain's emulator (qemu) after the environment is set.
+  set(launcher ${CMAKE_COMMAND} -E env ${RACE_TEST_ENV} ${ARG_ENV} ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
