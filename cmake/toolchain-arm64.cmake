@@ -7,6 +7,11 @@ set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static)
+# The sanitizers' runtimes come with the cross compiler, outside multiarch's library folder (whose
+# C library must not be mixed with that folder's): link them in.
+if(RACE_SANITIZE)
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libasan -static-libubsan")
+endif()
 set(PKG_CONFIG_EXECUTABLE aarch64-linux-gnu-pkg-config CACHE FILEPATH "pkg-config for arm64")
 
 # Multiarch: headers are shared under /usr/include, libraries live in /usr/lib/aarch64-linux-gnu.

@@ -41,7 +41,21 @@ Quat slerp(const Quat& a, const Quat& b, float t) {
     t = clamp01(t);
     if (t == 0.0f) return a;
     if (t == 1.0f) return b;
-    return glm::normalize(glm::slerp(a, b, t));
+    // As glm::slerp (the short way round, linear when nearly equal), but with the double-precision
+    // acos and sin: the float ones differ in the last bit between processors (x86-64 and arm64
+    // builds of the C library), which would part the same race on two devices.
+    Quat to = b;
+    float c = glm::dot(a, b);
+    if (c < 0.0f) {
+        to = -b;
+        c = -c;
+    }
+    if (c > 1.0f - std::numeric_limits<float>::epsilon()) return glm::normalize(a * (1.0f - t) + to * t);
+    const double angle = std::acos(static_cast<double>(c));
+    const double s = std::sin(angle);
+    const auto wa = static_cast<float>(std::sin((1.0 - t) * angle) / s);
+    const auto wb = static_cast<float>(std::sin(t * angle) / s);
+    return glm::normalize(a * wa + to * wb);
 }
 
 float sqrLength(const Vec3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
@@ -79,14 +93,16 @@ Vec3 eulerAngles(const Quat& qIn) {
     glm::mat3 m = glm::mat3_cast(q);
     float sx = -m[2][1];  // row 1, column 2
     sx = std::clamp(sx, -1.0f, 1.0f);
-    float x = std::asin(sx);
+    // Double-precision asin and atan2, for the same result on every processor (see slerp).
+    const auto atan2 = [](float a, float b) { return static_cast<float>(std::atan2(double(a), double(b))); };
+    const auto x = static_cast<float>(std::asin(double(sx)));
     float y, z;
     if (std::abs(sx) < 0.9999999f) {
-        y = std::atan2(m[2][0], m[2][2]);
-        z = std::atan2(m[0][1], m[1][1]);
+        y = atan2(m[2][0], m[2][2]);
+        z = atan2(m[0][1], m[1][1]);
     } else {
         // Gimbal lock: fold z into y.
-        y = std::atan2(-m[0][2], m[0][0]);
+        y = atan2(-m[0][2], m[0][0]);
         z = 0.0f;
     }
     return {wrap360(x * kRad2Deg), wrap360(y * kRad2Deg), wrap360(z * kRad2Deg)};

@@ -123,8 +123,9 @@ void PhysicsWorld::Impl::step(double fixedDt) {
             if (sub == n) {
                 s.rb->setWorldTransform(s.kinTarget);
             } else if (s.kinTurning) {
-                s.rb->setWorldTransform(btTransform(s.kinStart.getRotation().slerp(s.kinTarget.getRotation(), f),
-                                                    s.kinStart.getOrigin().lerp(s.kinTarget.getOrigin(), f)));
+                // math::slerp, not Bullet's: the same on every processor.
+                const Quat r = math::slerp(toQuat(s.kinStart.getRotation()), toQuat(s.kinTarget.getRotation()), f);
+                s.rb->setWorldTransform(btTransform(toBt(r), s.kinStart.getOrigin().lerp(s.kinTarget.getOrigin(), f)));
             } else {
                 btTransform t = s.kinStart;
                 t.setOrigin(s.kinStart.getOrigin().lerp(s.kinTarget.getOrigin(), f));

@@ -1,5 +1,7 @@
 #include "platform/render/Camera.h"
 
+#include <cmath>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/Engine.h"
@@ -31,7 +33,17 @@ Mat4 Camera::worldToCameraMatrix() const {
 
 Mat4 Camera::projectionMatrix() const {
     float fov = glm::clamp(fieldOfView, 0.01f, 179.0f);
-    return glm::perspective(glm::radians(fov), aspect(), nearClipPlane, farClipPlane);
+    // glm::perspective, with the double-precision tan: the float one differs in the last bit between
+    // processors, and the game reads screen positions from this matrix.
+    const auto f = static_cast<float>(1.0 / std::tan(double(glm::radians(fov)) / 2.0));
+    const float n = nearClipPlane, d = farClipPlane - nearClipPlane;
+    Mat4 m(0.0f);
+    m[0][0] = f / aspect();
+    m[1][1] = f;
+    m[2][2] = -(farClipPlane + n) / d;
+    m[2][3] = -1.0f;
+    m[3][2] = -(2.0f * farClipPlane * n) / d;
+    return m;
 }
 
 Ray Camera::screenPointToRay(const Vec3& p) const {
