@@ -89,3 +89,56 @@ TEST(FrameOrder, PhysicsTicksFollowTheScaledClockInFixedSteps) {
     EXPECT_EQ(e->time().nowUs(), 240000);
     EXPECT_DOUBLE_EQ(seenTime, 0.24);
 }
+
+namespace {
+
+// Registered classes with one tick each: the engine hands each tick only to its own classes.
+struct FrameOnly : eng::Component {
+    std::string label;
+    void onFrameTick() override { journal().push_back(label + ":frame"); }
+};
+struct LateOnly : eng::Component {
+    std::string label;
+    eng::Ref<eng::GameObject> doom;
+    void onLateTick() override {
+        journal().push_back(label + ":late");
+        if (doom.raw()) engine().destroy(*doom);
+    }
+};
+
+}  // namespace
+
+TEST(FrameOrder, EachTickVisitsTheComponentsOfItsClassesInCreationOrder) {
+    auto e = coretest::probeEngine();
+    e->types().add<FrameOnly>("FrameOnly");
+    e->types().add<LateOnly>("LateOnly");
+    auto frameOnly = [&](const char* label) -> eng::GameObject& {
+        auto& o = e->createObject(label);
+        o.addComponent<FrameOnly>().label = label;
+        return o;
+    };
+    auto lateOnly = [&](const char* label) -> LateOnly& {
+        auto& l = e->createObject(label).addComponent<LateOnly>();
+        l.label = label;
+        return l;
+    };
+    add(*e, "p1");
+    auto& f1 = frameOnly("f1");
+    auto& l1 = lateOnly("l1");
+    auto& f2 = frameOnly("f2");
+    add(*e, "p2");
+    auto& l2 = lateOnly("l2");
+    e->frame(0.02);
+    take();
+    l1.doom = &f2;  // removed at the end of this frame, after its own frame tick
+    e->destroy(f1);
+    frameOnly("f3");
+    e->frame(0.02);
+    EXPECT_EQ(take(), (Lines{"p1:physics", "p2:physics", "p1:frame", "f2:frame", "p2:frame", "f3:frame", "p1:late",
+                             "l1:late", "p2:late", "l2:late"}));
+    l1.doom = nullptr;
+    e->destroy(l2.gameObject());
+    e->frame(0.02);
+    EXPECT_EQ(take(),
+              (Lines{"p1:physics", "p2:physics", "p1:frame", "p2:frame", "f3:frame", "p1:late", "l1:late", "p2:late"}));
+}

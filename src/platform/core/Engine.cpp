@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "platform/reflect/TypeRegistry.h"
@@ -29,6 +30,7 @@ Engine::~Engine() {
     for (auto& o : objects_) o->keepAlive_ = false;
     clearScene();
     scheduler_.reset();
+    scenes_->dropPrototypes();
     assets_.reset();
     subsystemIndex_.clear();
     subsystems_.clear();
@@ -41,13 +43,14 @@ void Engine::reportFault(const Component& c, std::string_view callback, std::str
 
 template <class F>
 void Engine::tickAll(Component::Hook hook, const char* callback, F&& f) {
-    // Components added during the loop wait for the next frame; the list never shrinks
-    // mid-frame, but the bound is checked against its size all the same.
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n && i < components_.size(); ++i) {
-        Component* c = components_[i];
-        // The hook test first: it needs no second pointer to follow for classes without the hook.
-        if (!c->handles(hook) || !c->enableRan_ || !c->started_ || c->destroyed_ || c->object_->destroyed_) continue;
+    // Only the components whose class has the hook, in creation order. Components added during
+    // the loop wait for the next frame; the list never shrinks mid-frame, but the bound is checked
+    // against its size all the same.
+    const std::vector<Component*>& list = hookList(hook);
+    const size_t n = list.size();
+    for (size_t i = 0; i < n && i < list.size(); ++i) {
+        Component* c = list[i];
+        if (!c->enableRan_ || !c->started_ || c->destroyed_ || c->object_->destroyed_) continue;
         dispatch(*c, callback, [&] { f(*c); });
     }
 }
@@ -135,6 +138,14 @@ std::shared_ptr<Component> Engine::makeComponent(const TypeInfo& type) { return 
 void Engine::registerComponent(Component& c) {
     c.creationIndex_ = nextComponentIndex_++;
     components_.push_back(&c);
+    for (size_t h = 0; h < kTickHooks.size(); ++h)
+        if (c.handles(kTickHooks[h])) tickLists_[h].push_back(&c);
+}
+
+std::vector<Component*>& Engine::hookList(Component::Hook hook) {
+    for (size_t h = 0; h < kTickHooks.size(); ++h)
+        if (kTickHooks[h] == hook) return tickLists_[h];
+    throw std::logic_error("no component list for this hook");
 }
 
 GameObject& Engine::createObject(std::string name, Transform* parent) {
@@ -255,25 +266,34 @@ void Engine::keepAlive(GameObject& object) {
     root.gameObject().keepAlive_ = true;
 }
 
-GameObject& Engine::instantiate(const GameObject& original, const Vec3* position, const Quat* rotation,
-                                Transform* parent) {
+std::vector<std::shared_ptr<GameObject>> Engine::copyObjects(const std::vector<const GameObject*>& originals) {
+    return copyList(originals, false);
+}
+
+std::vector<std::shared_ptr<GameObject>> Engine::copyList(const std::vector<const GameObject*>& originals,
+                                                          bool renormalise) {
     CopyContext ctx;
+    ctx.objects.reserve(originals.size());
     std::vector<std::shared_ptr<GameObject>> made;
+    made.reserve(originals.size());
     std::vector<std::pair<const Component*, Component*>> pairs;
-    std::function<GameObject*(const GameObject&, Transform*)> clone = [&](const GameObject& src, Transform* par) {
-        auto o = makeObject(src.name_);
-        o->tag_ = src.tag_;
-        o->layer_ = src.layer_;
-        o->active_ = src.active_;
-        if (par) o->transform_.setParent(par, false);
-        o->transform_.setLocalPosition(src.transform_.localPosition());
-        o->transform_.setLocalRotation(src.transform_.localRotation());
-        o->transform_.setLocalScale(src.transform_.localScale());
-        ctx.objects[const_cast<GameObject*>(&src)] = o.get();
-        made.push_back(o);
-        for (const auto& c : src.components_) {
+    for (const GameObject* src : originals) {
+        auto o = makeObject(src->name_);
+        o->tag_ = src->tag_;
+        o->layer_ = src->layer_;
+        o->active_ = src->active_;
+        o->keepAlive_ = src->keepAlive_;
+        if (renormalise) {
+            o->transform_.setLocalPosition(src->transform_.localPosition());
+            o->transform_.setLocalRotation(src->transform_.localRotation());
+            o->transform_.setLocalScale(src->transform_.localScale());
+        } else {
+            o->transform_.copyLocalFrom(src->transform_);
+        }
+        ctx.objects[const_cast<GameObject*>(src)] = o.get();
+        for (const auto& c : src->components_) {
             if (!c->type_) {
-                log_.error("cannot copy component " + c->typeName() + " of '" + src.name_ +
+                log_.error("cannot copy component " + c->typeName() + " of '" + src->name_ +
                            "': its class is not registered");
                 continue;
             }
@@ -286,12 +306,33 @@ GameObject& Engine::instantiate(const GameObject& original, const Vec3* position
             pairs.emplace_back(c.get(), n.get());
             o->components_.push_back(std::move(n));
         }
-        for (Transform* ch : src.transform_.children()) clone(ch->gameObject(), &o->transform_);
-        return o.get();
-    };
-    GameObject* root = clone(original, nullptr);
+        made.push_back(std::move(o));
+    }
+    // Parents once every copy exists, in list order, so that children keep the originals' order.
+    for (size_t i = 0; i < originals.size(); ++i) {
+        const Transform* p = originals[i]->transform_.parent();
+        if (!p) continue;
+        auto it = ctx.objects.find(const_cast<GameObject*>(&p->gameObject()));
+        if (it != ctx.objects.end()) made[i]->transform_.setParent(&it->second->transform_, false);
+    }
     for (auto& [src, dst] : pairs)
         for (const auto& f : src->type_->fields()) f.copy(*src, *dst, ctx);
+    return made;
+}
+
+GameObject& Engine::instantiate(const GameObject& original, const Vec3* position, const Quat* rotation,
+                                Transform* parent) {
+    std::vector<const GameObject*> hierarchy;
+    std::function<void(const GameObject&)> collect = [&](const GameObject& o) {
+        hierarchy.push_back(&o);
+        for (const Transform* ch : o.transform_.children()) collect(ch->gameObject());
+    };
+    collect(original);
+    // Copies of templates normalise their rotations once more, as they always have: the races of
+    // a seed depend on those bits.
+    std::vector<std::shared_ptr<GameObject>> made = copyList(hierarchy, true);
+    for (auto& o : made) o->keepAlive_ = false;  // a copy is kept only when asked
+    GameObject* root = made.front().get();
 
     if (!original.transform_.parent()) {
         // A root keeps its local values; a copied child starts where the original stands.
@@ -375,13 +416,17 @@ void Engine::removeDestroyed() {
             scheduler_->cancelAll(*c);
             for (auto& s : subsystems_) s->onComponentRemoved(*c);
         }
-        std::erase_if(components_, [](Component* c) { return c->destroyRan_ || c->destroyed_; });
+        // Each list is compacted once per round, so removing k of n costs O(n + k), not O(n k).
+        const auto gone = [](Component* c) { return c->destroyRan_ || c->destroyed_; };
+        std::erase_if(components_, gone);
+        for (auto& list : tickLists_) std::erase_if(list, gone);
         std::erase_if(startQueue_, [](Component* c) { return c->destroyed_; });
+        std::unordered_set<std::vector<GameObject*>*> tagLists;
         for (GameObject* x : doomed) {
             x->destroyed_ = true;
-            auto& v = byTag_[x->tag_];
-            v.erase(std::remove(v.begin(), v.end(), x), v.end());
+            tagLists.insert(&byTag_[x->tag_]);
         }
+        for (auto* v : tagLists) std::erase_if(*v, [](const GameObject* x) { return !x->inScene_; });
         // Components removed on their own (object stays).
         for (auto& w : cqueue) {
             auto c = w.lock();

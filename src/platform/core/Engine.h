@@ -2,6 +2,7 @@
 // The engine: one object that owns every piece of engine state (objects, clock, scheduler,
 // registry, assets, scenes, subsystems) and runs the frame in its documented order. Tests make a
 // fresh one per case.
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -123,6 +124,10 @@ public:
     GameObject& instantiate(const GameObject& original, const Vec3& position, const Quat& rotation) {
         return instantiate(original, &position, &rotation, nullptr);
     }
+    /// Copies of objects with their components and field values, in list order, not yet in the
+    /// scene: a parent in the list becomes the copy's parent (others are dropped), references to
+    /// listed objects and their components point to the copies, other references stay.
+    std::vector<std::shared_ptr<GameObject>> copyObjects(const std::vector<const GameObject*>& originals);
     /// Marks an object and its descendants for removal at the end of the frame, or after a delay
     /// of game-clock seconds.
     void destroy(GameObject& object, double delay = 0);
@@ -185,6 +190,9 @@ private:
     void runStartPhase();
     template <class F>
     void tickAll(Component::Hook hook, const char* callback, F&& f);
+    std::vector<Component*>& hookList(Component::Hook hook);
+    std::vector<std::shared_ptr<GameObject>> copyList(const std::vector<const GameObject*>& originals,
+                                                      bool renormalise);
     void markDestroyed(GameObject& o);
     void removeObject(GameObject& o);
 
@@ -207,6 +215,10 @@ private:
     std::vector<std::shared_ptr<GameObject>> objects_;
     std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
     std::vector<Component*> components_;
+    /// The components of classes with each tick hook, in creation order, so a tick visits only them.
+    static constexpr std::array<Component::Hook, 3> kTickHooks{Component::kPhysicsTick, Component::kFrameTick,
+                                                               Component::kLateTick};
+    std::array<std::vector<Component*>, kTickHooks.size()> tickLists_;
     std::vector<Component*> startQueue_;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;

@@ -104,6 +104,12 @@ void Transform::setLocalScale(const Vec3& s) {
     localScale_ = s;
     markDirty();
 }
+void Transform::copyLocalFrom(const Transform& other) {
+    localPosition_ = other.localPosition_;
+    localRotation_ = other.localRotation_;
+    localScale_ = other.localScale_;
+    markDirty();
+}
 void Transform::setLocalPose(const Vec3& p, const Quat& r) {
     localPosition_ = p;
     localRotation_ = glm::normalize(r);

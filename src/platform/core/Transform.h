@@ -38,6 +38,8 @@ public:
     void setLocalPosition(const Vec3& p);
     void setLocalRotation(const Quat& r);
     void setLocalScale(const Vec3& s);
+    /// Takes the other transform's local position, rotation and scale bit for bit.
+    void copyLocalFrom(const Transform& other);
     void setLocalEulerAngles(const Vec3& degrees) { setLocalRotation(math::euler(degrees)); }
     void setLocalPose(const Vec3& p, const Quat& r);
 
