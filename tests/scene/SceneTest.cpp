@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
+
 #include "core/CoreProbe.h"
+#include "platform/scene/AssetStore.h"
 #include "platform/scene/SceneManager.h"
 
 using coretest::Probe;
@@ -122,4 +127,60 @@ TEST(SceneFiles, KeptObjectsSurviveASceneLoad) {
     EXPECT_NE(e->find("N"), nullptr);
     e->runFrames(10, 0.02);
     EXPECT_EQ(inner.pings, 3);  // 0, 0.1, 0.2: its repeat goes on in the new scene
+}
+
+TEST(SceneFiles, AReloadReadsNoFileAndBuildsTheSceneTheFileDescribes) {
+    auto e = coretest::probeEngine();
+    std::map<std::string, int> reads;
+    e->assets().setFileReader([&](const std::string& full) -> std::optional<std::string> {
+        ++reads[full.substr(full.rfind('/') + 1)];
+        std::ifstream in(full, std::ios::binary);
+        if (!in) return std::nullopt;
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    });
+    ASSERT_TRUE(e->scenes().loadNow("core_copy.json"));
+    const Lines firstLoad = take();
+    // The race changes everything a scene file sets; none of it may reach the next load.
+    auto& src = probe(*e, "src");
+    const uint64_t oldSource = src.gameObject().instanceId();
+    src.pings = 7;
+    src.link = nullptr;
+    src.transform().setLocalPosition(eng::Vec3(9, 9, 9));
+    src.gameObject().setTag("Car");
+    probe(*e, "inner").setEnabled(false);
+    e->destroy(probe(*e, "world").gameObject());
+    e->frame(0.02);
+    take();
+
+    e->scenes().loadScene("core_copy.json");
+    e->frame(0.02);
+    const Lines reload = take();
+    // The old scene's removal, then the same creation and enable steps as the first load.
+    ASSERT_GT(reload.size(), firstLoad.size());
+    EXPECT_EQ(Lines(reload.end() - static_cast<std::ptrdiff_t>(firstLoad.size()), reload.end()), firstLoad);
+    auto& fresh = probe(*e, "src");
+    auto& inner = probe(*e, "inner");
+    EXPECT_NE(fresh.gameObject().instanceId(), oldSource);
+    EXPECT_EQ(fresh.pings, 0);
+    EXPECT_EQ(fresh.transform().localPosition(), eng::Vec3(1, 0, 0));
+    EXPECT_EQ(fresh.gameObject().tag(), "Untagged");
+    EXPECT_EQ(e->findWithTag("Car"), nullptr);
+    EXPECT_TRUE(inner.enabled());
+    // References inside the scene point to the new objects, templates stay the loaded ones.
+    EXPECT_EQ(fresh.link.tryGet(), &probe(*e, "world").gameObject());
+    EXPECT_EQ(fresh.linkProbe.tryGet(), &inner);
+    EXPECT_EQ(fresh.linkTransform.tryGet(), &inner.transform());
+    EXPECT_EQ(inner.link.tryGet(), &fresh.gameObject());
+    EXPECT_EQ(inner.transform().parent(), &fresh.transform());
+    EXPECT_EQ(inner.transform().position(), eng::Vec3(1, 0, 2));
+    const eng::GameObject& car = probe(*e, "spawner").link.get();
+    EXPECT_TRUE(car.isTemplate());
+    e->scenes().reload();
+    e->frame(0.02);
+    EXPECT_EQ(&probe(*e, "spawner").link.get(), &car);
+    EXPECT_EQ(e->scenes().loadCount(), 3);
+    // Read once each: the scene at its first load, the template when the scene first named it.
+    EXPECT_EQ(reads, (std::map<std::string, int>{{"core_car.json", 1}, {"core_copy.json", 1}}));
 }

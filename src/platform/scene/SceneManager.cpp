@@ -7,8 +7,12 @@
 #include "platform/core/Engine.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/scene/ScenePrototype.h"
 
 namespace eng {
+
+SceneManager::SceneManager(Engine& engine) : engine_(engine) {}
+SceneManager::~SceneManager() = default;
 
 void SceneManager::loadBuildList(const std::string& contentPath) {
     std::optional<nlohmann::json> doc;
@@ -75,7 +79,7 @@ bool SceneManager::loadEntry(int index, const std::string& name, const std::stri
     BuiltObjects built;
     engine_.assets().forgetTemplateFailures();
     try {
-        built = SceneLoader::buildFile(engine_, path, false);
+        built = prototype(path).copy();
     } catch (const SceneLoadError& e) {
         lastErrors_.clear();
         for (const auto& p : e.problems()) {
@@ -97,6 +101,15 @@ bool SceneManager::loadEntry(int index, const std::string& name, const std::stri
     engine_.addToScene(built.objects);
     return true;
 }
+
+const ScenePrototype& SceneManager::prototype(const std::string& path) {
+    if (auto it = prototypes_.find(path); it != prototypes_.end()) return *it->second;
+    // A file that does not build is not kept: the next load reads it again and reports again.
+    auto built = std::make_unique<ScenePrototype>(engine_, path);
+    return *(prototypes_[path] = std::move(built));
+}
+
+void SceneManager::dropPrototypes() { prototypes_.clear(); }
 
 void SceneManager::applyPendingLoad() {
     auto p = std::exchange(pending_, std::monostate{});

@@ -1,6 +1,8 @@
 #pragma once
 // The build list and scene loading. Loads requested during a frame happen at its end; a scene
 // that fails to load leaves the running one untouched.
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +12,7 @@
 namespace eng {
 
 class Engine;
+class ScenePrototype;
 
 struct BuildEntry {
     std::string name;
@@ -18,7 +21,10 @@ struct BuildEntry {
 
 class SceneManager {
 public:
-    explicit SceneManager(Engine& engine) : engine_(engine) {}
+    explicit SceneManager(Engine& engine);
+    ~SceneManager();
+    SceneManager(const SceneManager&) = delete;
+    SceneManager& operator=(const SceneManager&) = delete;
 
     /// Reads the build list (content path, default "build.json"); throws std::runtime_error.
     void loadBuildList(const std::string& contentPath = "build.json");
@@ -47,10 +53,14 @@ public:
 
     /// Engine use: runs the pending load (end of frame).
     void applyPendingLoad();
+    /// Frees the scenes kept built since their first load; the next load of each reads its file.
+    void dropPrototypes();
 
 private:
     bool loadEntry(int index, const std::string& name, const std::string& path);
     std::optional<int> indexOf(std::string_view name) const;
+    /// The scene at path, built on its first load and copied by every load; throws SceneLoadError.
+    const ScenePrototype& prototype(const std::string& path);
 
     Engine& engine_;
     std::vector<BuildEntry> build_;
@@ -62,6 +72,7 @@ private:
     std::string currentPath_;
     std::vector<std::string> lastErrors_;
     int loadCount_ = 0;
+    std::map<std::string, std::unique_ptr<ScenePrototype>> prototypes_;
 };
 
 }  // namespace eng

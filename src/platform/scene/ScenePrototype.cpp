@@ -1,0 +1,25 @@
+#include "platform/scene/ScenePrototype.h"
+
+#include "platform/core/Engine.h"
+
+namespace eng {
+
+ScenePrototype::ScenePrototype(Engine& engine, const std::string& contentPath) : engine_(engine) {
+    // Built as a template: its components are never registered and never run.
+    BuiltObjects built = SceneLoader::buildFile(engine, contentPath, true);
+    objects_ = std::move(built.objects);
+    settings_ = std::move(built.settings);
+    order_.reserve(objects_.size());
+    for (const auto& o : objects_) order_.push_back(o.get());
+}
+
+ScenePrototype::~ScenePrototype() = default;
+
+BuiltObjects ScenePrototype::copy() const {
+    BuiltObjects out;
+    out.objects = engine_.copyObjects(order_);
+    out.settings = settings_;
+    return out;
+}
+
+}  // namespace eng
