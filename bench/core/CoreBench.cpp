@@ -3,8 +3,12 @@
 // objects with one virtual call each. The engine does more on purpose: every phase of the frame,
 // the active and enabled checks, and a dispatcher that contains a throwing callback.
 // CopyTemplate50: µs per 50-object template copy (our object model; no plain counterpart).
-// LoadScene2000: ms per 2,000-object scene load; plain_json is nlohmann-json parsing the same file
-// into a document, the library part of the load (ours builds and links the objects as well).
+// LoadScene2000: ms per first load of a 2,000-object scene (read, parse, build the kept prototype,
+// copy it); plain_json is nlohmann-json parsing the same file into a document, the library part of
+// the load. ReloadScene2000: ms per later load of the same scene, a copy of the kept prototype
+// (no plain counterpart).
+// RemoveObjects/N: µs per removal of N objects (a component and one tag each) at the end of a frame;
+// per_object stays flat when removal is linear in what is removed.
 // StoreWrite: µs per durable settings write, wall clock (the fsync is the cost); plain_sqlite is
 // SQLite at its default pragmas (rollback journal, FULL sync, as ours) with one prepared statement
 // kept for every write. The store's folder is RACE_BENCH_DIR when set (put it on the disk whose
@@ -146,12 +150,50 @@ void BM_LoadScene2000(benchmark::State& state) {
     std::ofstream(dir + "/big.json") << hierarchyJson(2000, false);
     auto e = makeEngine(dir);
     for (auto _ : state) {
+        e->scenes().dropPrototypes();  // a first load each time
         if (!e->scenes().loadNow("big.json")) state.SkipWithError("the scene does not load");
     }
     e.reset();
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_LoadScene2000)->Name("LoadScene2000/engine")->Unit(benchmark::kMillisecond);
+
+void BM_ReloadScene2000(benchmark::State& state) {
+    std::string dir = scratchDir("core-bench-reload");
+    std::ofstream(dir + "/big.json") << hierarchyJson(2000, false);
+    auto e = makeEngine(dir);
+    if (!e->scenes().loadNow("big.json")) state.SkipWithError("the scene does not load");
+    for (auto _ : state) {
+        if (!e->scenes().loadNow("big.json")) state.SkipWithError("the scene does not load");
+    }
+    e.reset();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ReloadScene2000)->Name("ReloadScene2000/engine")->Unit(benchmark::kMillisecond);
+
+void BM_RemoveObjects(benchmark::State& state) {
+    auto e = makeEngine(".");
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < n; ++i) {
+            auto& o = e->createObject("o");
+            o.setTag("Car");
+            o.addComponent<EmptyTick>();
+        }
+        for (const auto& o : e->objects()) e->destroy(*o);
+        state.ResumeTiming();
+        e->removeDestroyed();
+    }
+    state.counters["per_object"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RemoveObjects)
+    ->Name("RemoveObjects/engine")
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_LoadScene2000Plain(benchmark::State& state) {
     std::string dir = scratchDir("core-bench-parse");

@@ -4,7 +4,9 @@
 // RaceFrame: one frame of autopilot races at the program's fixed 1/60 s, race after race
 // (reloads between races included, as a run has them). Counters: simSecondsPerWallSecond,
 // races (finished during the measurement), peakRssMB (the process's peak resident size so far).
-// Reload: loading the race scene again (what a result panel's button does).
+// Reload/kept: loading the race scene again (what a result panel's button does): the old scene goes,
+// a copy of the scene built at the first load comes. Reload/cold: the same with the kept scene
+// dropped first, so the file is read, parsed and built again (every load did that before).
 // FirstFrame: a fresh engine wired like the program, the build list, the race scene and its
 // first frame (the program's start without the process launch).
 //
@@ -52,14 +54,18 @@ void RaceFrame(benchmark::State& state) {
 }
 BENCHMARK(RaceFrame)->Unit(benchmark::kMicrosecond)->MinTime(10.0);
 
-void Reload(benchmark::State& state) {
+void reload(benchmark::State& state, bool cold) {
     Game g;
     for (auto _ : state) {
+        if (cold) g.engine->scenes().dropPrototypes();
         if (!g.engine->scenes().loadNow("2")) state.SkipWithError("the race scene did not load");
     }
     state.counters["peakRssMB"] = peakRssMB();
 }
-BENCHMARK(Reload)->Unit(benchmark::kMillisecond);
+void ReloadKept(benchmark::State& state) { reload(state, false); }
+void ReloadCold(benchmark::State& state) { reload(state, true); }
+BENCHMARK(ReloadKept)->Name("Reload/kept")->Unit(benchmark::kMillisecond);
+BENCHMARK(ReloadCold)->Name("Reload/cold")->Unit(benchmark::kMillisecond);
 
 void FirstFrame(benchmark::State& state) {
     for (auto _ : state) {

@@ -85,6 +85,12 @@ BuiltObjects SceneLoader::buildFile(Engine& engine, const std::string& path, boo
     return buildJson(engine, *doc, path, asTemplate);
 }
 
+BuiltObjects SceneLoader::buildPrototype(Engine& engine, const std::string& path) {
+    BuiltObjects built = buildFile(engine, path, false);
+    for (auto& o : built.objects) o->template_ = true;
+    return built;
+}
+
 struct SceneLoader::Build {
     Engine& engine;
     const std::string& file;

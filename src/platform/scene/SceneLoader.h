@@ -45,6 +45,9 @@ class SceneLoader {
 public:
     /// Reads and builds a content file; throws SceneLoadError listing every problem.
     static BuiltObjects buildFile(Engine& engine, const std::string& contentPath, bool asTemplate);
+    /// Reads and builds a scene file, its settings checked, as objects that never run (templates):
+    /// what ScenePrototype copies. Throws SceneLoadError as buildFile does.
+    static BuiltObjects buildPrototype(Engine& engine, const std::string& contentPath);
     /// Builds from parsed JSON; `file` names the source in messages.
     static BuiltObjects buildJson(Engine& engine, const nlohmann::json& doc, const std::string& file, bool asTemplate);
 

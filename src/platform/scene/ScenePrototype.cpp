@@ -5,8 +5,7 @@
 namespace eng {
 
 ScenePrototype::ScenePrototype(Engine& engine, const std::string& contentPath) : engine_(engine) {
-    // Built as a template: its components are never registered and never run.
-    BuiltObjects built = SceneLoader::buildFile(engine, contentPath, true);
+    BuiltObjects built = SceneLoader::buildPrototype(engine, contentPath);
     objects_ = std::move(built.objects);
     settings_ = std::move(built.settings);
     order_.reserve(objects_.size());
