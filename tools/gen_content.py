@@ -48,7 +48,7 @@ ENVIRONMENTS = [
     {"name": "Park", "ground": [0.38, 0.66, 0.30], "road": [0.28, 0.27, 0.26], "mark": [1.0, 0.85, 0.20],
      "sky": [0.78, 0.90, 0.98], "sky_top": [0.30, 0.62, 0.95],
      "scenery": [[0.18, 0.48, 0.20], [0.30, 0.60, 0.22], [0.45, 0.30, 0.18]],
-     "path": [0.62, 0.48, 0.32], "fence": [0.96, 0.96, 0.94], "ambient": ([0.62, 0.70, 0.78], [0.34, 0.36, 0.26]),
+     "path": [0.40, 0.68, 0.30], "fence": [0.96, 0.96, 0.94], "ambient": ([0.62, 0.70, 0.78], [0.34, 0.36, 0.26]),
      "prop": [0.85, 0.35, 0.25], "kind": "trees"},
     {"name": "Desert", "ground": [0.86, 0.72, 0.48], "road": [0.36, 0.30, 0.26], "mark": [1.0, 1.0, 1.0],
      "sky": [0.98, 0.86, 0.64], "sky_top": [0.45, 0.66, 0.92],
@@ -274,10 +274,16 @@ def course_surface(p, env):
     """The running lane between the fences, with a bright edge line on either side."""
     path = p.mat("path", env["path"])
     edge = p.mat("edge", env["mark"], shader="Unlit" if env["kind"] == "neon" else "Lit")
-    p.put("Course", (0, 0.004, 7.75), (2 * COURSE_HALF_WIDTH, 0.008, 23.0), "box", path)
+    for z0, z1 in ((-3.7, ROAD_Z[0]), (ROAD_Z[0] + 4 * LANE_WIDTH, ROAD_Z[1]), (ROAD_Z[1] + 4 * LANE_WIDTH, 19.25)):
+        p.put("Course", (0, -0.25, (z0 + z1) / 2), (2 * COURSE_HALF_WIDTH + 0.02, 0.5, z1 - z0 + 0.02), "box", path)
     # A pattern of the environment's own on the course: paving joints, ski tracks, glowing dashes.
     kind = env["kind"]
-    if kind in ("towers", "trees"):
+    if kind == "trees":
+        # A mown lawn: darker bands across.
+        band = p.mat("lawn_band", [c * 0.86 for c in env["path"]])
+        for z in bands(-3.0, 18.6, 1.6):
+            p.put("LawnBand", (0, 0.009, z), (2 * COURSE_HALF_WIDTH - 0.4, 0.004, 0.8), "box", band)
+    elif kind == "towers":
         joint = p.mat("joint", [c * 0.8 for c in env["path"]])
         for z in bands(-3.4, 18.6, 1.2):
             p.put("Paving", (0, 0.009, z), (2 * COURSE_HALF_WIDTH - 0.6, 0.004, 0.05), "box", joint)
@@ -447,6 +453,32 @@ def neon_scenery(p, env, e):
     lamp_posts(p, env, bands(-3.0, 19.0, 3.5), 4.1, [0.55, 1.0, 1.0])
 
 
+def end_backdrop(p, env):
+    """What the after-race camera sees beyond the finish: a row of the environment's big props."""
+    kind = env["kind"]
+    for i, x in enumerate((-7.5, -4.5, -1.5, 1.5, 4.5, 7.5)):
+        z = 25.0 + (i % 2) * 2.0
+        h = 3.0 + (i * 7 % 4) * 1.2
+        if kind in ("towers", "neon"):
+            mat = p.mat("backdrop_%d" % (i % 3), env["scenery"][i % 3] if kind == "towers" else [0.10, 0.11, 0.18])
+            p.put("Building", (x, h / 2, z), (2.6, h, 2.0), "box", mat)
+            band = p.mat("windows", [0.30, 0.45, 0.62]) if kind == "towers" else p.mat("neon_%d" % (i % 3),
+                                                                                      env["scenery"][i % 3], "Unlit")
+            for f in range(1, int(h), 2 if kind == "neon" else 1):
+                p.put("Windows", (x, f * 1.0 + 0.1, z), (2.64, 0.4 if kind == "towers" else 0.18, 2.04), "box", band)
+        elif kind == "trees":
+            p.put("Trunk", (x, 0.8, z), (0.35, 0.8, 0.35), "cylinder", p.mat("trunk", [0.42, 0.28, 0.16]))
+            p.put("Crown", (x, 2.4, z), (2.4, 2.2, 2.4), "sphere", p.mat("leaves_%d" % (i % 2), env["scenery"][i % 2]))
+        elif kind == "pines":
+            for t in range(3):
+                w = h * (0.62 - t * 0.15)
+                p.put("Pine", (x, 0.6 + t * h * 0.24 + h * 0.16, z), (w, h * 0.36, w), "cone",
+                      p.mat("needles", env["scenery"][0]))
+        else:
+            p.put("Rock", (x, h * 0.3, z + 2), (3.0, h * 0.7, 2.2), "sphere", p.mat("rock_%d" % (i % 2), env["scenery"][i % 2]),
+                  rotation=(0, i * 29, 0))
+
+
 SCENERY = {"towers": city_scenery, "trees": park_scenery, "rocks": desert_scenery, "pines": snow_scenery,
            "neon": neon_scenery}
 
@@ -461,7 +493,23 @@ def build_environment(s, e, env):
     ground = colour_material("ground%d" % e, env["ground"])
     road = colour_material("road%d" % e, env["road"])
     mark = colour_material("mark%d" % e, env["mark"])
-    s.box(root + "_ground", "Ground", root, (0, -0.25, 12), (110, 0.5, 80), ground)
+    # The ground's collider is one box; its drawn surface leaves out the course, which has a surface of
+    # its own (the software renderer pays for every layer of covered pixels).
+    s.add(root + "_ground", "Ground", parent=root, position=(0, -0.25, 12), scale=(110, 0.5, 80),
+          components=[box_collider([1, 1, 1])])
+    # Pieces that meet at the roads' edges and the course's: nothing drawn lies under a road or the course.
+    road_z = [(z, z + 4 * LANE_WIDTH) for z in ROAD_Z]
+    open_z = [(-28.0, road_z[0][0]), (road_z[0][1], road_z[1][0]), (road_z[1][1], 52.0)]
+    h = COURSE_HALF_WIDTH
+    pieces = []
+    for z0, z1 in open_z:
+        pieces += [(-55.0, -h, z0, z1), (h, 55.0, z0, z1)]
+    for z0, z1 in road_z:
+        pieces += [(-55.0, -30.0, z0, z1), (30.0, 55.0, z0, z1)]
+    pieces += [(-h, h, -28.0, -3.7), (-h, h, 19.25, 52.0)]
+    for i, (x0, x1, z0, z1) in enumerate(pieces):
+        deco(s, "%s_ground%d" % (root, i), "GroundSurface", root, ((x0 + x1) / 2, -0.25, (z0 + z1) / 2),
+             (x1 - x0 + 0.02, 0.5, z1 - z0 + 0.02), "box", ground)
     # A backdrop closes the view above the horizon: the horizon colour (the fog's) rising to the top.
     MATERIALS["sky%d" % e] = {"shader": "Unlit", "transparent": False, "properties": {
         "_Color": r3(sky_rgb + [1]), "_ColorTop": r3(top_rgb + [1]), "_GradientBottom": 1.0, "_GradientTop": 16.0,
@@ -492,6 +540,7 @@ def build_environment(s, e, env):
     course_surface(p, env)
     fence_visual(p, env)
     SCENERY[env["kind"]](p, env, e)
+    end_backdrop(p, env)
     return root
 
 
@@ -855,10 +904,10 @@ def build_race():
               scale=(0.5, 0.02, 0.5), components=[mesh("box", white if i % 2 == 0 else black)])
     # The arch stands high enough that the after-race camera sees the finale runner under it: a
     # banner that says FINISH between two striped posts, flags on top, a crowd on stands either side.
-    s.add("finish_arch", "Arch", parent="finish", position=(0, 3.05, 0), scale=(7.2, 0.6, 0.15),
+    s.add("finish_arch", "Arch", parent="finish", position=(0, 3.1, 0), scale=(7.2, 0.46, 0.15),
           components=[mesh("box", colour_material("finish_arch", [0.95, 0.2, 0.3]))])
-    s.add("finish_banner_text", "BannerText", parent="finish", position=(0, 3.05, -0.09), components=[
-        {"type": "TextMesh", "text": "FINISH", "size": 0.5, "color": [1, 1, 1, 1]}])
+    s.add("finish_banner_text", "BannerText", parent="finish", position=(0, 3.1, -0.09), components=[
+        {"type": "TextMesh", "text": "FINISH", "size": 0.38, "color": [1, 1, 1, 1]}])
     red = colour_material("finish_post_band", [0.95, 0.2, 0.3])
     for side in (-1, 1):
         sid = "finish_post%d" % (side > 0)
