@@ -702,6 +702,7 @@ LEVEL_BOX = 60
 HUD_LABEL_W = 250
 HUD_PLATE = (0.05, 0.06, 0.08, 0.85)
 BAR_TRACK = (0.16, 0.17, 0.20, 1.0)
+BARS_PLATE = (0.05, 0.06, 0.08, 0.96)      # nearly opaque: nothing of the scene reads as another bar
 
 
 def build_ui(s):
@@ -718,7 +719,7 @@ def build_ui(s):
     bars_h = 3 * BAR_STEP + BAR_H
     s.add("bars_plate", "BarsPlate", parent="panel_race",
           components=[ui_rect((0.5, 0), (0.5, 0), (0, BAR_TOP + 30 + bars_h / 2 - BAR_H / 2),
-                              (BAR_W + 2 * HUD_MARGIN, bars_h + 2 * HUD_MARGIN)), image(HUD_PLATE, raycast=False)])
+                              (BAR_W + 2 * HUD_MARGIN, bars_h + 2 * HUD_MARGIN)), image(BARS_PLATE, raycast=False)])
     for k in range(4):
         y = BAR_TOP + 30 + k * BAR_STEP
         bid = "bar%d" % k
