@@ -801,7 +801,6 @@ ZONE_HEIGHT = 0.1
 ZONE_ROWS = 30
 FREEZE_Y = 1 << 2                              # rigid-body constraint bits
 FREEZE_ROTATION = (1 << 4) | (1 << 5) | (1 << 6)
-CONTINUOUS = 1                                 # continuous collision detection
 
 
 def car_template(car):
@@ -824,7 +823,7 @@ def car_template(car):
         {"id": "car", "name": car["file"], "tag": "Car", "layer": CAR_LAYER, "components": [
             {"type": "RigidBody", "mass": 400, "isKinematic": False, "drag": 0,
              "angularDrag": 0.05,
-             "constraints": FREEZE_Y | FREEZE_ROTATION, "collisionDetectionMode": CONTINUOUS},
+             "constraints": FREEZE_Y | FREEZE_ROTATION},
             {"type": "BoxCollider", "size": r3([sz, sy, sx]), "center": r3([0, 0.12 + sy / 2, 0])},
             {"type": "Car", "Force": car["force"]},
             {"type": "Waypoints", "enabled": False, "speed": car["speed"], "DistanceRange": 3.5,
@@ -1134,7 +1133,7 @@ CAMERA_PITCH = 41
 # Limbs never meet cars (a car strikes the torso, which carries the impact response); they do meet get-up
 # zones, where the tagged lower legs raise a kneeling runner. Fences and cars pass through each other, and
 # cars do not push each other about.
-SCENE_SETTINGS = {"physics": {"ignoreLayerCollisions": [[gen_runner.LAYER_LIMBS, CAR_LAYER], [IGNORE_RAYS, CAR_LAYER],
+SCENE_SETTINGS = {"physics": {**gen_runner.PHYSICS_SETTINGS, "ignoreLayerCollisions": [[gen_runner.LAYER_LIMBS, CAR_LAYER], [IGNORE_RAYS, CAR_LAYER],
                                                      [CAR_LAYER, CAR_LAYER], [CAR_LAYER, ZONE_LAYER]]}}
 
 

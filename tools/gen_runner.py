@@ -30,6 +30,12 @@ LAYER_TORSO = 8
 LAYER_LIMBS = 9
 
 CONTINUOUS = 1           # RigidBody collisionDetectionMode: swept between substeps
+# The world's settings for scenes with runners and traffic, chosen by measurement (bench/physics,
+# bench/ragdoll): one world step per 0.02 s physics step and Bullet's 10 solver iterations hold the
+# ragdoll's joints and stop every thrown runner within 3 s; the cars drive 5 to 9 units/s, 0.18
+# units a step against bodies at least 0.08 across that they push rather than pass; continuous
+# collision only for the bodies that ask for it (the runner's parts, which a throw makes fast).
+PHYSICS_SETTINGS = {"substepRate": 50, "solverIterations": 10, "continuousCollision": True}
 RUN_SPEED = 1.0          # root motion of the run state, units per second along world +z
 FADE = 0.15              # cross-fade between idle and run
 
@@ -320,7 +326,7 @@ def impact_car():
     return {"objects": [
         {"id": "car", "name": "ImpactCar", "tag": "Car", "layer": LAYER_CAR, "components": [
             {"type": "RigidBody", "mass": 400, "isKinematic": False, "drag": 0, "angularDrag": 0.05,
-             "constraints": FREEZE_Y | FREEZE_ROTATION, "collisionDetectionMode": CONTINUOUS},
+             "constraints": FREEZE_Y | FREEZE_ROTATION},
             {"type": "BoxCollider", "size": [0.8, 0.55, 1.5], "center": [0, 0.38, 0]},
             {"type": "Car", "Force": IMPACT_FORCE}]},
         {"id": "body", "name": "Body", "parent": "car", "layer": LAYER_CAR, "position": [0, 0.33, 0],
@@ -410,7 +416,8 @@ def impact_scene():
     car[0]["components"].append({"type": "Waypoints", "speed": IMPACT_CAR_SPEED, "_target": "#lane",
                                  "_target1": "#lane"})
     objects += car
-    return {"settings": {"physics": {"ignoreLayerCollisions": [[LAYER_LIMBS, LAYER_CAR]]}}, "objects": objects}
+    return {"settings": {"physics": {**PHYSICS_SETTINGS, "ignoreLayerCollisions": [[LAYER_LIMBS, LAYER_CAR]]}},
+            "objects": objects}
 
 
 # --- output ------------------------------------------------------------------------------------

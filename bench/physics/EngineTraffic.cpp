@@ -1,5 +1,6 @@
 #include "EngineTraffic.h"
 
+#include "RaceSettings.h"
 #include "TrafficLayout.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -21,6 +22,7 @@ EngineTraffic::EngineTraffic(int cars) {
     game::registerTrafficTypes(engine_->types());
     world_ = &eng::installPhysics(*engine_);
     eng::Engine& e = *engine_;
+    world_->onSceneLoaded(e, raceSettings().scene);
 
     const float length = laneLength(cars);
     auto& ground = e.createObject("Ground");
@@ -40,6 +42,7 @@ EngineTraffic::EngineTraffic(int cars) {
     prototype_ = &e.createObject("CarPrototype");
     prototype_->setActive(false);
     prototype_->setTag("Car");
+    prototype_->setLayer(kCarLayer);
     prototype_->addComponent<eng::RigidBody>().isKinematic = true;
     prototype_->addComponent<eng::BoxCollider>().size = kCarSize;
     auto& front = e.createObject("Front", &prototype_->transform());
@@ -64,6 +67,7 @@ eng::GameObject& EngineTraffic::spawnCar(int i) {
     w.isLaneChanged = looksAhead(s.lane);
     w.current = s.current;
     w.setEnabled(true);
+    cars_.push_back(&car);
     return car;
 }
 
@@ -80,6 +84,8 @@ void EngineTraffic::buildRagdoll(int r) {
         rb.mass = p.mass;
         rb.drag = 0.05f;
         rb.angularDrag = 1.9f;
+        rb.collisionDetectionMode = eng::CollisionDetectionMode::Continuous;
+        bones_.push_back(&rb);
         auto& c = o.addComponent<eng::CapsuleCollider>();
         c.radius = p.radius;
         c.height = p.cylinder + 2 * p.radius;
@@ -121,7 +127,106 @@ void EngineTraffic::step() {
         for (int r = 0; r < kRagdolls; ++r)
             pelvis_[static_cast<size_t>(r)]->addForce(shove(r, steps_), eng::ForceMode::VelocityChange);
     engine_->frame(kStep);
+    lookAround();
     ++steps_;
+}
+
+void EngineTraffic::lookAround() {
+    // What a car's lane-change attempt asks: other cars within reach of it.
+    for (int k = overlapsAt(static_cast<int>(cars_.size()), steps_); k > 0; --k) {
+        eng::GameObject& car = *cars_[nextLook_++ % cars_.size()];
+        carsNear_ += static_cast<int64_t>(world_
+                                              ->overlapSphere(car.transform().position(), kOverlapRadius,
+                                                              eng::LayerMask::only(kCarLayer),
+                                                              eng::QueryTriggers::UseGlobal, &car)
+                                              .size());
+    }
+}
+
+namespace {
+
+// Whether two shapes at these poses overlap by more than a sliver.
+bool overlapping(btCollisionObject& a, btCollisionObject& b, btCollisionWorld& world) {
+    struct Deepest : btCollisionWorld::ContactResultCallback {
+        btScalar depth = 0;
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                                 const btCollisionObjectWrapper*, int, int) override {
+            depth = std::min(depth, cp.getDistance());
+            return 0;
+        }
+    } cb;
+    world.contactPairTest(&a, &b, cb);
+    return cb.depth < -0.01f;
+}
+
+btTransform lerp(const btTransform& a, const btTransform& b, btScalar f) {
+    return btTransform(a.getRotation().slerp(b.getRotation(), f), a.getOrigin().lerp(b.getOrigin(), f));
+}
+
+}  // namespace
+
+std::unordered_set<eng::PairKey, eng::PairKeyHash> EngineTraffic::runnerContacts() const {
+    // Pairs (other collider, runner) that touched in the last step.
+    std::unordered_set<eng::PairKey, eng::PairKeyHash> out;
+    for (const eng::PairKey& key : world_->impl().prevPairs) {
+        if (auto it = boneRunner_.find(key.a); it != boneRunner_.end()) out.insert({key.b, it->second});
+        if (auto it = boneRunner_.find(key.b); it != boneRunner_.end()) out.insert({key.a, it->second});
+    }
+    return out;
+}
+
+void EngineTraffic::stepCountingTunnels() {
+    auto rbOf = [](eng::RigidBody* b) -> btRigidBody& { return *b->state()->rb; };
+    if (boneRunner_.empty())
+        for (size_t i = 0; i < bones_.size(); ++i)
+            boneRunner_[bones_[i]->gameObject().getComponent<eng::Collider>()->creationIndex()] = i / ragdollParts().size();
+    std::vector<btTransform> bonesBefore, carsBefore;
+    for (auto* b : bones_) bonesBefore.push_back(rbOf(b).getWorldTransform());
+    for (auto* c : cars_) carsBefore.push_back(rbOf(c->getComponent<eng::RigidBody>()).getWorldTransform());
+    const auto touchedBefore = runnerContacts();
+    step();
+    const auto touched = runnerContacts();
+    touchedEver_.insert(touched.begin(), touched.end());
+    // Contacts come from the poses before a step's motion: a pair that came to overlap in one
+    // step gets its contact in the next one at the latest.
+    for (const eng::PairKey& key : waiting_) grazed_ += !touched.count(key);
+    std::unordered_set<eng::PairKey, eng::PairKeyHash> met;
+    btCollisionObject boneProbe, carProbe;
+    for (size_t i = 0; i < bones_.size(); ++i) {
+        btRigidBody& bone = rbOf(bones_[i]);
+        const btVector3 b0 = bonesBefore[i].getOrigin(), b1 = bone.getWorldTransform().getOrigin();
+        for (size_t k = 0; k < cars_.size(); ++k) {
+            btRigidBody& car = rbOf(cars_[k]->getComponent<eng::RigidBody>());
+            const btVector3 c0 = carsBefore[k].getOrigin(), c1 = car.getWorldTransform().getOrigin();
+            // Cheap reject: a car and a body part are smaller than this and move less in a step.
+            if ((b0 - c0).length() > 4 && (b1 - c1).length() > 4) continue;
+            const eng::PairKey key{cars_[k]->getComponent<eng::Collider>()->creationIndex(), i / ragdollParts().size()};
+            if (met.count(key)) continue;
+            boneProbe.setCollisionShape(bone.getCollisionShape());
+            carProbe.setCollisionShape(car.getCollisionShape());
+            for (int s = 1; s <= 8; ++s) {
+                const btScalar f = static_cast<btScalar>(s) / 8;
+                boneProbe.setWorldTransform(lerp(bonesBefore[i], bone.getWorldTransform(), f));
+                carProbe.setWorldTransform(lerp(carsBefore[k], car.getWorldTransform(), f));
+                if (overlapping(boneProbe, carProbe, world_->impl().world)) {
+                    met.insert(key);
+                    break;
+                }
+            }
+        }
+    }
+    waiting_.clear();
+    for (const eng::PairKey& key : met) {
+        ++overlapped_;
+        overlappedEver_.insert(key);
+        if (!touched.count(key) && !touchedBefore.count(key)) waiting_.push_back(key);
+    }
+}
+
+int64_t EngineTraffic::pairsTunnelled() const {
+    int64_t n = 0;
+    for (const auto& key : overlappedEver_) n += !touchedEver_.count(key);
+    return n;
 }
 
 }  // namespace bench

@@ -1,13 +1,16 @@
 #pragma once
 // The traffic scenario built through the engine: scene objects, physics components and the
-// game's lane-following drivers. The world keeps our settings, which do more than plain Bullet per
-// tick on purpose: three substeps of each 0.02 s step (120 Hz) so that the cars' kinematic sweeps
-// stay in contact with what they push, 20 solver iterations so that ragdoll joints do not stretch,
-// and contact events with the velocities from before the solver.
+// game's lane-following drivers, in a world with the race scene's physics settings (substeps,
+// solver iterations, continuous collision for the ragdoll bodies, which ask for it as the runner's
+// content does). Each step also makes the game's look-around overlap query for N / 50 cars.
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/physics/PhysicsInternal.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 
@@ -24,15 +27,39 @@ public:
     eng::Engine& engine() { return *engine_; }
     eng::PhysicsWorld& world() { return *world_; }
     int manifolds() const;
+    /// Cars found by the look-around queries so far.
+    int64_t carsNear() const { return carsNear_; }
+
+    /// Steps once and checks every car against every ragdoll body along their motion in that
+    /// step (8 samples) for overlapping volumes. A pair is a car and a ragdoll (any of its parts).
+    void stepCountingTunnels();
+    /// Steps in which a car-ragdoll pair overlapped.
+    int64_t overlaps() const { return overlapped_; }
+    /// Of those, the overlaps with no contact between the pair in the step before, that step or
+    /// the next: a part that rides on a car's tail at the car's speed dips into it after the
+    /// world found the pair apart (the car moves first, the part after the solver).
+    int64_t grazes() const { return grazed_; }
+    /// Car-ragdoll pairs that overlapped at some step and never had a contact: tunnelling.
+    int64_t pairsTunnelled() const;
 
 private:
     void buildRagdoll(int r);
+    void lookAround();
     std::unique_ptr<eng::Engine> engine_;
     eng::PhysicsWorld* world_ = nullptr;
     eng::GameObject* prototype_ = nullptr;
     std::vector<eng::Transform*> lanes_;
     std::vector<eng::RigidBody*> pelvis_;
+    std::vector<eng::RigidBody*> bones_;
+    std::vector<eng::GameObject*> cars_;
     int64_t steps_ = 0;
+    size_t nextLook_ = 0;
+    std::unordered_set<eng::PairKey, eng::PairKeyHash> runnerContacts() const;
+    int64_t carsNear_ = 0, overlapped_ = 0, grazed_ = 0;
+    // Pairs (car collider, ragdoll number) that overlapped, and that touched, at any step.
+    std::unordered_set<eng::PairKey, eng::PairKeyHash> overlappedEver_, touchedEver_;
+    std::vector<eng::PairKey> waiting_;  // overlapped in the last step without a contact yet
+    std::unordered_map<uint64_t, uint64_t> boneRunner_;  // collider creation index -> ragdoll
 };
 
 }  // namespace bench

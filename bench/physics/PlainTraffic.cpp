@@ -1,8 +1,10 @@
 #include "PlainTraffic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
+#include "RaceSettings.h"
 #include "TrafficLayout.h"
 
 namespace bench {
@@ -11,10 +13,17 @@ namespace {
 
 btVector3 bt(const eng::Vec3& v) { return {v.x, v.y, v.z}; }
 
+// Cars get a filter group of their own, so that the look-around can ask for cars only.
+constexpr int kCarGroup = 1 << 6;
+
 }  // namespace
 
-PlainTraffic::PlainTraffic(int cars) {
+PlainTraffic::PlainTraffic(int cars, bool raceLike) : lookShape_(kOverlapRadius) {
     world_.setGravity(btVector3(0, -9.81f, 0));
+    if (raceLike) {
+        substeps_ = raceSettings().substeps;
+        world_.getSolverInfo().m_numIterations = raceSettings().iterations;
+    }
     const float length = laneLength(cars);
     shapes_.push_back(std::make_unique<btBoxShape>(btVector3(40, 0.5f, (length + 100) * 0.5f)));
     btRigidBody::btRigidBodyConstructionInfo ground(0, nullptr, shapes_.back().get());
@@ -53,7 +62,7 @@ void PlainTraffic::addCar(int i) {
     c.body->setCollisionFlags(c.body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
     c.body->setActivationState(DISABLE_DEACTIVATION);
     c.body->setUserIndex(i);
-    world_.addRigidBody(c.body.get());
+    world_.addRigidBody(c.body.get(), kCarGroup, btBroadphaseProxy::AllFilter & ~(btBroadphaseProxy::StaticFilter | kCarGroup));
     cars_.push_back(std::move(c));
 }
 
@@ -73,9 +82,40 @@ void PlainTraffic::step() {
     for (auto& c : cars_) drive(c, dt);
     // Bullet's defaults: a fixed step of 1/60 s and at most one of them per call, so each 0.02 s
     // tick runs exactly one internal step (the world falls a little behind the clock).
-    world_.stepSimulation(dt);
+    if (substeps_ == 0) world_.stepSimulation(dt);
+    else world_.stepSimulation(dt, substeps_, dt / static_cast<btScalar>(substeps_));
     scanContacts();
+    lookAround();
     ++steps_;
+}
+
+void PlainTraffic::lookAround() {
+    struct Near : btCollisionWorld::ContactResultCallback {
+        const btCollisionObject* self = nullptr;
+        std::unordered_set<const btCollisionObject*> found;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return ContactResultCallback::needsCollision(proxy) && proxy->m_clientObject != self;
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                                 const btCollisionObjectWrapper* b, int, int) override {
+            if (cp.getDistance() <= 0) found.insert(a->getCollisionObject() == probe ? b->getCollisionObject()
+                                                                                    : a->getCollisionObject());
+            return 0;
+        }
+        const btCollisionObject* probe = nullptr;
+    };
+    for (int k = overlapsAt(static_cast<int>(cars_.size()), steps_); k > 0; --k) {
+        const Car& car = cars_[nextLook_++ % cars_.size()];
+        btCollisionObject probe;
+        probe.setCollisionShape(&lookShape_);
+        probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), car.body->getWorldTransform().getOrigin()));
+        Near cb;
+        cb.self = car.body.get();
+        cb.probe = &probe;
+        cb.m_collisionFilterMask = kCarGroup;
+        world_.contactTest(&probe, cb);
+        carsNear_ += static_cast<int64_t>(cb.found.size());
+    }
 }
 
 void PlainTraffic::drive(Car& c, btScalar dt) {
@@ -136,6 +176,15 @@ void PlainTraffic::buildRagdoll(int r) {
         auto body = std::make_unique<btRigidBody>(info);
         // The scene's drag of 0.05 and 1.9 as Bullet damping (what the engine's bodies get).
         body->setDamping(0.0488f, 0.85f);
+        if (substeps_ > 0 && raceSettings().continuous) {
+            // The engine's sweep for a body that asks for continuous collision.
+            btVector3 mn, mx;
+            shape->getAabb(btTransform::getIdentity(), mn, mx);
+            const btVector3 half = (mx - mn) * 0.5f;
+            const btScalar r = std::max(std::min({half.x(), half.y(), half.z()}), btScalar(0.01));
+            body->setCcdMotionThreshold(r * 0.5f);
+            body->setCcdSweptSphereRadius(r * 0.8f);
+        }
         world_.addRigidBody(body.get());
         bones_.push_back(std::move(body));
         shapes_.push_back(std::move(shape));

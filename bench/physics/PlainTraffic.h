@@ -1,8 +1,10 @@
 #pragma once
-// The traffic scenario written straight against Bullet, as a user of Bullet writes it: the
-// world at its defaults (10 solver iterations, every AABB refreshed), one stepSimulation(dt) per
-// tick with Bullet's own fixed step and maxSubSteps, kinematic cars placed once per tick, the
-// drivers' look-ahead rays and a contact-began scan after the step.
+// The traffic scenario written straight against Bullet, as a user of Bullet writes it: kinematic
+// cars placed once per tick, the drivers' look-ahead rays, N / 50 sphere overlaps for other cars
+// and a contact-began scan after the step. At Bullet's defaults: 10 solver iterations, every AABB
+// refreshed, one stepSimulation(dt) per tick with Bullet's own fixed step and maxSubSteps, no
+// continuous collision. Configured like the race: the race scene's substeps (Bullet's own fixed
+// substeps), solver iterations and continuous collision for the ragdoll bodies.
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
@@ -14,7 +16,8 @@ namespace bench {
 
 class PlainTraffic {
 public:
-    explicit PlainTraffic(int cars);
+    /// raceLike: configured like the race scene instead of at Bullet's defaults.
+    explicit PlainTraffic(int cars, bool raceLike = false);
     ~PlainTraffic();
     PlainTraffic(const PlainTraffic&) = delete;
     PlainTraffic& operator=(const PlainTraffic&) = delete;
@@ -29,6 +32,7 @@ public:
     /// Touching pairs that began since the start.
     int64_t began() const { return began_; }
     int manifolds() const { return dispatcher_.getNumManifolds(); }
+    int64_t carsNear() const { return carsNear_; }
 
 private:
     struct Car {
@@ -39,6 +43,7 @@ private:
     };
 
     void drive(Car& c, btScalar dt);
+    void lookAround();
     void scanContacts();
     void buildRagdoll(int r);
 
@@ -57,6 +62,10 @@ private:
     std::unordered_set<uint64_t> prev_, cur_;
     int64_t steps_ = 0;
     int64_t began_ = 0;
+    int substeps_ = 0;  // 0: Bullet's default call
+    size_t nextLook_ = 0;
+    int64_t carsNear_ = 0;
+    btSphereShape lookShape_;
 };
 
 }  // namespace bench

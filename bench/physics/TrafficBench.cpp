@@ -1,6 +1,8 @@
-// One 0.02 s tick of the traffic scenario (four tumbling ragdolls, N cars driving their lanes):
-// through the engine, and written straight against Bullet at its defaults. The ratio of the two
-// is what our layer and its settings cost over plain Bullet.
+// One 0.02 s tick of the traffic scenario (four tumbling ragdolls, N cars driving their lanes,
+// N / 50 look-around overlaps): through the engine with the race's settings, written straight
+// against Bullet at its defaults, and against Bullet configured like the race. Engine over the
+// defaults is what our layer and our settings cost; engine over the race-like peer is the layer.
+// Tunnelling/engine counts car-body pairs that met without a contact (not timed).
 #include <benchmark/benchmark.h>
 
 #include "EngineTraffic.h"
@@ -13,9 +15,9 @@ namespace {
 // Both sides run the same number of ticks, so that they measure the same stretch of the scenario.
 constexpr int kTicks = 300;
 
-template <class Scene>
-void runTraffic(benchmark::State& state) {
-    Scene scene(static_cast<int>(state.range(0)));
+template <class Scene, class... Args>
+void runTraffic(benchmark::State& state, Args... args) {
+    Scene scene(static_cast<int>(state.range(0)), args...);
     for (int i = 0; i < 50; ++i) scene.step();  // ragdolls land, pairs settle
     double manifolds = 0;
     for (auto _ : state) {
@@ -23,15 +25,25 @@ void runTraffic(benchmark::State& state) {
         manifolds += scene.manifolds();
     }
     state.counters["manifolds"] = manifolds / static_cast<double>(state.iterations());
+    state.counters["carsNear"] = static_cast<double>(scene.carsNear());
 }
 
 void engineTraffic(benchmark::State& state) { runTraffic<EngineTraffic>(state); }
-void plainTraffic(benchmark::State& state) { runTraffic<PlainTraffic>(state); }
+void plainTraffic(benchmark::State& state) { runTraffic<PlainTraffic>(state, false); }
+void plainRaceTraffic(benchmark::State& state) { runTraffic<PlainTraffic>(state, true); }
+
+void tunnelling(benchmark::State& state) {
+    EngineTraffic scene(static_cast<int>(state.range(0)));
+    for (int i = 0; i < 50; ++i) scene.step();
+    for (auto _ : state) scene.stepCountingTunnels();
+    state.counters["overlaps"] = static_cast<double>(scene.overlaps());
+    state.counters["grazes"] = static_cast<double>(scene.grazes());
+    state.counters["tunnelled"] = static_cast<double>(scene.pairsTunnelled());
+}
 
 BENCHMARK(engineTraffic)
     ->Name("Traffic/engine")
     ->ArgName("cars")
-    ->Arg(0)
     ->Arg(16)
     ->Arg(256)
     ->Arg(4096)
@@ -40,12 +52,20 @@ BENCHMARK(engineTraffic)
 BENCHMARK(plainTraffic)
     ->Name("Traffic/plain_bullet")
     ->ArgName("cars")
-    ->Arg(0)
     ->Arg(16)
     ->Arg(256)
     ->Arg(4096)
     ->Iterations(kTicks)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(plainRaceTraffic)
+    ->Name("Traffic/plain_bullet_race")
+    ->ArgName("cars")
+    ->Arg(16)
+    ->Arg(256)
+    ->Arg(4096)
+    ->Iterations(kTicks)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(tunnelling)->Name("Tunnelling/engine")->ArgName("cars")->Arg(16)->Arg(256)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

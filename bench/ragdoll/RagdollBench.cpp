@@ -17,9 +17,9 @@
 // RagdollThrow/engine and RagdollThrow/plain_bullet: the first second (60 frames) of a thrown
 // runner's flight and landing, through the engine and with the same bodies and joints rebuilt on
 // plain Bullet at its defaults (one stepSimulation per frame, 10 solver iterations). Our world
-// does more on purpose: three substeps of each 0.02 s step and 20 iterations, so that the joints
-// hold; maxPivotGap (the widest gap between a joint's two pivots at any frame) shows what the
-// defaults give instead. Counters: perFrame, maxPivotGap.
+// runs with the race scene's physics settings (content/scenes/race.json); maxPivotGap (the widest
+// gap between a joint's two pivots at any frame) shows how well the joints hold on each side.
+// Counters: perFrame, maxPivotGap.
 //
 // RAGDOLL_BENCH_SEED=N throws with another seed than 1234 (the throws are chaotic: a seed gives
 // other trajectories, which shows how far a result holds).
@@ -93,7 +93,11 @@ std::unique_ptr<eng::Engine> makeWorld() {
     cfg.logToStderr = false;
     auto e = std::make_unique<eng::Engine>(cfg);
     app::registerAllTypes(e->types());
-    eng::installPhysics(*e);
+    // The race scene's simulation settings, which are what a thrown runner meets in a race.
+    std::ifstream race(std::filesystem::path(contentDir()) / "scenes" / "race.json");
+    const auto scene = nlohmann::json::parse(race, nullptr, false);
+    eng::installPhysics(*e).onSceneLoaded(*e, scene.is_object() ? scene.value("settings", nlohmann::json::object())
+                                                                : nlohmann::json::object());
     eng::installAnimation(*e);
     eng::installRenderer(*e, true, true);
     eng::GameObject& ground = e->createObject("Ground");

@@ -31,7 +31,10 @@ void Waypoints::reflect(eng::TypeBuilder<Waypoints>& t) {
         .method("GO", &Waypoints::StartGO);
 }
 
-eng::PhysicsWorld* Waypoints::physics() const { return engine().findSubsystem<eng::PhysicsWorld>(); }
+eng::PhysicsWorld* Waypoints::physics() {
+    if (!world_) world_ = engine().findSubsystem<eng::PhysicsWorld>();
+    return world_;
+}
 
 void Waypoints::giveUp(const std::string& why) {
     engine().log().warning("Waypoints on '" + gameObject().name() + "': " + why + "; the car is removed");
@@ -107,11 +110,11 @@ void Waypoints::ChangeLane() {
     if (isCarStop || Isbigchange) return;
     Isbigchange = true;
     int cars = 0;
+    // Cars are on their own layer, except parts content may put elsewhere: the tag decides.
     if (eng::PhysicsWorld* world = physics())
-        for (const auto& c : world->overlapSphere(transform().position(), 1.5f, eng::LayerMask::all()))
-            if (eng::Collider* col = c.tryGet();
-                col && col->gameObject().compareTag("Car") && &col->gameObject() != &gameObject())
-                ++cars;
+        for (const auto& c : world->overlapSphere(transform().position(), 1.5f, eng::LayerMask::only(gameObject().layer()),
+                                                  eng::QueryTriggers::UseGlobal, &gameObject()))
+            if (eng::Collider* col = c.tryGet(); col && col->gameObject().compareTag("Car")) ++cars;
     if (cars == 0) flipLane();
     startSequence(Fl());
 }

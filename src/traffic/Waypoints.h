@@ -76,7 +76,9 @@ private:
     void flipLane();
     /// Logs one line and removes the car: content broke the lane limits.
     void giveUp(const std::string& why);
-    eng::PhysicsWorld* physics() const;
+    /// The physics world, looked up once.
+    eng::PhysicsWorld* physics();
+    eng::PhysicsWorld* world_ = nullptr;
 };
 
 }  // namespace game

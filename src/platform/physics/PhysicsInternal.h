@@ -76,12 +76,14 @@ struct BodyState {
     bool useGravity = true, kinematic = false;
     RigidbodyConstraints constraints = RigidbodyConstraints::None;
     CollisionDetectionMode ccd = CollisionDetectionMode::Discrete;
+    bool ccdDirty = false;  // the world's continuous-collision switch changed
     uint32_t groupBits = 0;
     // Kinematic motion over the substeps of one step.
     bool kinMoving = false;
     bool kinTurning = false;
     btTransform kinStart = btTransform::getIdentity();
     btTransform kinTarget = btTransform::getIdentity();
+    btTransform kinPrevious = btTransform::getIdentity();  // what Bullet takes its velocity from
     // Forces to apply in every substep of the next step.
     btVector3 force{0, 0, 0}, torque{0, 0, 0};
     bool hasForce = false;

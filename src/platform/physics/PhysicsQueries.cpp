@@ -60,11 +60,12 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
 };
 
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
-    OverlapCallback(const PhysicsWorld::Impl& w, LayerMask m, bool triggers)
-        : world(w), mask(m), hitTriggers(triggers) {}
+    OverlapCallback(const PhysicsWorld::Impl& w, LayerMask m, bool triggers, const GameObject* ex)
+        : world(w), mask(m), hitTriggers(triggers), exclude(ex) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask.bits) != 0;
+        if ((static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask.bits) == 0) return false;
+        return !excludeObject || proxy->m_clientObject != excludeObject;
     }
 
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int index0,
@@ -77,13 +78,23 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
         if (cp.getDistance() > 0) return 0;
         Collider* c = world.colliderOf(other->getCollisionObject(), child);
         if (!accepts(c, mask, hitTriggers)) return 0;
+        if (exclude && excluded(*c)) return 0;
         if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
         return 0;
+    }
+
+    bool excluded(const Collider& c) const {
+        if (&c.gameObject() == exclude) return true;
+        const RigidBody* b = c.attachedRigidbody();
+        return b && &b->gameObject() == exclude;
     }
 
     const PhysicsWorld::Impl& world;
     LayerMask mask;
     bool hitTriggers;
+    const GameObject* exclude;
+    /// The excluded object's own collision object (its body), skipped before any shape test.
+    const void* excludeObject = nullptr;
     const btCollisionObject* query = nullptr;
     std::vector<Collider*> found;
 };
@@ -154,7 +165,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
 }
 
 std::vector<Ref<Collider>> PhysicsWorld::overlapSphere(const Vec3& center, float radius, LayerMask mask,
-                                                       QueryTriggers triggers) {
+                                                       QueryTriggers triggers, const GameObject* exclude) {
     impl_->flush();
     std::vector<Ref<Collider>> out;
     if (!(radius >= 0)) return out;
@@ -164,8 +175,11 @@ std::vector<Ref<Collider>> PhysicsWorld::overlapSphere(const Vec3& center, float
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
-    OverlapCallback cb(*impl_, mask, hitTriggers);
+    OverlapCallback cb(*impl_, mask, hitTriggers, exclude);
     cb.query = &probe;
+    if (exclude)
+        if (const RigidBody* b = exclude->getComponent<RigidBody>(); b && b->state() && b->state()->inWorld)
+            cb.excludeObject = b->state()->rb.get();
     impl_->world.contactTest(&probe, cb);
     out.reserve(cb.found.size());
     for (Collider* c : cb.found) out.emplace_back(c);

@@ -65,7 +65,7 @@ void PhysicsWorld::Impl::step(double fixedDt) {
         btRigidBody& rb = *s.rb;
         if (s.mass != b->mass || s.kinematic != b->isKinematic || s.constraints != b->constraints ||
             s.useGravity != b->useGravity || s.drag != b->drag || s.angularDrag != b->angularDrag ||
-            s.ccd != b->collisionDetectionMode)
+            s.ccd != b->collisionDetectionMode || s.ccdDirty)
             applyProperties(*b, false);
         if (b->gameObject().layer() != s.layer) {
             s.layer = b->gameObject().layer();
@@ -116,23 +116,23 @@ void PhysicsWorld::Impl::step(double fixedDt) {
         }
     }
 
+    // Kinematic bodies go to their target once. Bullet takes a kinematic body's velocity from its
+    // previous pose at each substep; a previous pose one substep's share of the way back gives
+    // every substep the body's true velocity over the step.
+    const btScalar back = static_cast<btScalar>(n - 1) / static_cast<btScalar>(n);
+    for (RigidBody* b : movingKinematic) {
+        BodyState& s = *b->state_;
+        s.rb->setWorldTransform(s.kinTarget);
+        if (n == 1) s.kinPrevious = s.kinStart;
+        else if (s.kinTurning)
+            s.kinPrevious = btTransform(s.kinStart.getRotation().slerp(s.kinTarget.getRotation(), back),
+                                        s.kinStart.getOrigin().lerp(s.kinTarget.getOrigin(), back));
+        else s.kinPrevious = btTransform(s.kinStart.getBasis(), s.kinStart.getOrigin().lerp(s.kinTarget.getOrigin(), back));
+        if (!s.triggers.empty()) placeAttachedTriggers(*b);
+    }
+
     for (int sub = 1; sub <= n; ++sub) {
-        const btScalar f = static_cast<btScalar>(sub) / static_cast<btScalar>(n);
-        for (RigidBody* b : movingKinematic) {
-            BodyState& s = *b->state_;
-            if (sub == n) {
-                s.rb->setWorldTransform(s.kinTarget);
-            } else if (s.kinTurning) {
-                // math::slerp, not Bullet's: the same on every processor.
-                const Quat r = math::slerp(toQuat(s.kinStart.getRotation()), toQuat(s.kinTarget.getRotation()), f);
-                s.rb->setWorldTransform(btTransform(toBt(r), s.kinStart.getOrigin().lerp(s.kinTarget.getOrigin(), f)));
-            } else {
-                btTransform t = s.kinStart;
-                t.setOrigin(s.kinStart.getOrigin().lerp(s.kinTarget.getOrigin(), f));
-                s.rb->setWorldTransform(t);
-            }
-            if (!s.triggers.empty()) placeAttachedTriggers(*b);
-        }
+        for (RigidBody* b : movingKinematic) b->state_->rb->setInterpolationWorldTransform(b->state_->kinPrevious);
         for (RigidBody* b : dynamicBodies) {
             BodyState& s = *b->state_;
             btRigidBody& rb = *s.rb;

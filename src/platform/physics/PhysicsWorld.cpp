@@ -72,7 +72,6 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& s) : self(s) {
     world.setGravity(gravity);
     // Only moving objects need their bounds refreshed; static ones are refreshed when code moves them.
     world.setForceUpdateAllAabbs(false);
-    world.getSolverInfo().m_numIterations = 20;
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -124,7 +123,18 @@ void PhysicsWorld::setGravity(const Vec3& g) {
     }
 }
 
-void PhysicsWorld::setSubstepRate(double hz) { substepRate_ = std::max(hz, 1.0); }
+void PhysicsWorld::setSubstepRate(double hz) { substepRate_ = std::isfinite(hz) ? std::max(hz, 0.0) : 0.0; }
+
+void PhysicsWorld::setSolverIterations(int n) { impl_->world.getSolverInfo().m_numIterations = std::clamp(n, 1, 1000); }
+
+int PhysicsWorld::solverIterations() const { return impl_->world.getSolverInfo().m_numIterations; }
+
+void PhysicsWorld::setContinuousCollision(bool on) {
+    if (on == continuousCollision_) return;
+    continuousCollision_ = on;
+    // The bodies re-apply their sweep settings at the next step.
+    for (RigidBody* b : impl_->bodies) b->state_->ccdDirty = true;
+}
 
 void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
     if (a < 0 || a > 31 || b < 0 || b > 31) return;
@@ -171,6 +181,9 @@ namespace {
 struct PhysicsSettings {
     std::optional<Vec3> gravity;
     std::optional<bool> queriesHitTriggers;
+    std::optional<double> substepRate;
+    std::optional<int> solverIterations;
+    std::optional<bool> continuousCollision;
     std::vector<std::pair<int, int>> ignoredLayerPairs;
 };
 
@@ -189,6 +202,19 @@ PhysicsSettings readPhysicsSettings(const nlohmann::json& settings, std::vector<
     readSetting(*it, "queriesHitTriggers", prefix, out, [&](const Json& v) {
         if (!v.is_boolean()) throwWrongType("true or false", v);
         r.queriesHitTriggers = v.get<bool>();
+    });
+    readSetting(*it, "substepRate", prefix, out, [&](const Json& v) {
+        if (!v.is_number() || !(v.get<double>() >= 0)) throwWrongType("a rate in Hz, 0 or more", v);
+        r.substepRate = v.get<double>();
+    });
+    readSetting(*it, "solverIterations", prefix, out, [&](const Json& v) {
+        if (!v.is_number_integer() || v.get<int64_t>() < 1 || v.get<int64_t>() > 1000)
+            throwWrongType("an integer 1..1000", v);
+        r.solverIterations = v.get<int>();
+    });
+    readSetting(*it, "continuousCollision", prefix, out, [&](const Json& v) {
+        if (!v.is_boolean()) throwWrongType("true or false", v);
+        r.continuousCollision = v.get<bool>();
     });
     readSetting(*it, "ignoreLayerCollisions", prefix, out, [&](const Json& v) {
         if (!v.is_array()) throwWrongType("a list of layer pairs", v);
@@ -215,6 +241,10 @@ void PhysicsWorld::onSceneLoaded(Engine&, const nlohmann::json& settings) {
     const PhysicsSettings s = readPhysicsSettings(settings, nullptr);
     if (s.gravity) setGravity(*s.gravity);
     if (s.queriesHitTriggers) queriesHitTriggers = *s.queriesHitTriggers;
+    // A scene that leaves a simulation setting out keeps the current one.
+    if (s.substepRate) setSubstepRate(*s.substepRate);
+    if (s.solverIterations) setSolverIterations(*s.solverIterations);
+    if (s.continuousCollision) setContinuousCollision(*s.continuousCollision);
     for (auto [a, b] : s.ignoredLayerPairs) ignoreLayerCollision(a, b);
 }
 
@@ -528,9 +558,11 @@ void PhysicsWorld::Impl::applyProperties(RigidBody& b, bool readd) {
         s.angularDrag = b.angularDrag;
         rb.setDamping(dampingFor(b.drag), dampingFor(b.angularDrag));
     }
-    if (s.ccd != b.collisionDetectionMode || kinematicChanged) {
+    if (s.ccd != b.collisionDetectionMode || kinematicChanged || s.ccdDirty) {
         s.ccd = b.collisionDetectionMode;
-        if (b.collisionDetectionMode == CollisionDetectionMode::Continuous && !s.solids.empty()) {
+        s.ccdDirty = false;
+        if (b.collisionDetectionMode == CollisionDetectionMode::Continuous && self.continuousCollision_ &&
+            !s.solids.empty()) {
             btVector3 mn, mx;
             s.shape->getAabb(btTransform::getIdentity(), mn, mx);
             const btVector3 half = (mx - mn) * 0.5f;

@@ -18,6 +18,7 @@
 namespace eng {
 
 class Engine;
+class GameObject;
 class Collider;
 class RigidBody;
 class Joint;
@@ -36,9 +37,16 @@ public:
     void setGravity(const Vec3& g);
     /// Whether queries that use the global setting report trigger colliders (default true).
     bool queriesHitTriggers = true;
-    /// Internal simulation rate: each fixed step is split into ceil(fixedDt * rate) substeps.
+    /// Internal simulation rate: each fixed step is split into ceil(fixedDt * rate) substeps (at
+    /// least one; 0 means one per fixed step).
     void setSubstepRate(double hz);
     double substepRate() const { return substepRate_; }
+    /// Solver iterations per substep (Bullet's default is 10).
+    void setSolverIterations(int n);
+    int solverIterations() const;
+    /// Whether bodies that ask for continuous collision detection get it (scene-wide switch).
+    void setContinuousCollision(bool on);
+    bool continuousCollision() const { return continuousCollision_; }
     /// Whether colliders on layers a and b collide (the 32 x 32 matrix; all true by default).
     void ignoreLayerCollision(int a, int b, bool ignore = true);
     bool getIgnoreLayerCollision(int a, int b) const;
@@ -65,9 +73,11 @@ public:
                                        QueryTriggers triggers = QueryTriggers::UseGlobal) {
         return raycastAll(ray.origin, ray.direction, maxDistance, mask, triggers);
     }
-    /// Colliders that touch or lie inside a sphere.
+    /// Colliders that touch or lie inside a sphere, except those of `exclude` (an object, with
+    /// its body's colliders when it carries one).
     std::vector<Ref<Collider>> overlapSphere(const Vec3& center, float radius, LayerMask mask = LayerMask::all(),
-                                             QueryTriggers triggers = QueryTriggers::UseGlobal);
+                                             QueryTriggers triggers = QueryTriggers::UseGlobal,
+                                             const GameObject* exclude = nullptr);
 
     /// Whether the two colliders touched during the last physics step.
     bool touching(const Collider& a, const Collider& b) const;
@@ -95,7 +105,8 @@ private:
 
     Engine& engine_;
     std::unique_ptr<Impl> impl_;
-    double substepRate_ = 120.0;
+    double substepRate_ = 0.0;
+    bool continuousCollision_ = true;
     uint32_t layerMatrix_[32];
 };
 
