@@ -18,7 +18,10 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import contentgen  # noqa: E402
 
-from gen_runner import runner_objects  # noqa: E402
+from gen_runner import PHYSICS_SETTINGS, runner_objects  # noqa: E402
+
+# The race's world, with the 20 solver iterations this scene's falls down the stairs were tuned with.
+DISMOUNT_PHYSICS = {**PHYSICS_SETTINGS, "solverIterations": 20}
 
 
 IGNORE_RAYS = 2
@@ -148,7 +151,7 @@ def scene():
          "anchoredPosition": [0, -60], "size": [680, 60]},
         {"type": "Text", "text": "Tap the runner. Space stands it up.", "fontSize": 34,
          "color": [1, 1, 1, 0.85]}]})
-    return {"objects": objects}
+    return {"settings": {"physics": DISMOUNT_PHYSICS}, "objects": objects}
 
 
 def score_text():

@@ -30,12 +30,17 @@ LAYER_TORSO = 8
 LAYER_LIMBS = 9
 
 CONTINUOUS = 1           # RigidBody collisionDetectionMode: swept between substeps
-# The world's settings for scenes with runners and traffic, chosen by measurement (bench/physics,
-# bench/ragdoll): one world step per 0.02 s physics step and Bullet's 10 solver iterations hold the
-# ragdoll's joints and stop every thrown runner within 3 s; the cars drive 5 to 9 units/s, 0.18
-# units a step against bodies at least 0.08 across that they push rather than pass; continuous
-# collision only for the bodies that ask for it (the runner's parts, which a throw makes fast).
-PHYSICS_SETTINGS = {"substepRate": 50, "solverIterations": 10, "continuousCollision": True}
+# The world's settings for scenes with runners and traffic, chosen by measurement (bench/ragdoll's
+# 1,000 throws, bench/physics): this small ragdoll (limbs 0.06 across, masses 0.8 to 6) needs three
+# substeps of each 0.02 s step to hold its joints within 0.05 and to lie still within 3 s: at one,
+# with 10 or 20 iterations or a stronger joint error correction, over 500 of the throws stretch; at
+# two, a few stretch and a few still move after 3 s. With three, 15 solver iterations are the
+# fewest that hold every joint (12 stretch one throw). Only the
+# bodies that ask for it (the runner's parts, which a throw makes fast) are swept, and only while a
+# substep moves them further than their half-thickness plus half of the thinnest solid they meet
+# (fences 0.12, get-up zones 0.1).
+PHYSICS_SETTINGS = {"substepRate": 150, "solverIterations": 15, "continuousCollision": True,
+                    "continuousThickness": 0.1}
 RUN_SPEED = 1.0          # root motion of the run state, units per second along world +z
 FADE = 0.15              # cross-fade between idle and run
 

@@ -179,7 +179,8 @@ void EngineTraffic::stepCountingTunnels() {
     auto rbOf = [](eng::RigidBody* b) -> btRigidBody& { return *b->state()->rb; };
     if (boneRunner_.empty())
         for (size_t i = 0; i < bones_.size(); ++i)
-            boneRunner_[bones_[i]->gameObject().getComponent<eng::Collider>()->creationIndex()] = i / ragdollParts().size();
+            boneRunner_[bones_[i]->gameObject().getComponent<eng::Collider>()->creationIndex()] =
+                i / ragdollParts().size();
     std::vector<btTransform> bonesBefore, carsBefore;
     for (auto* b : bones_) bonesBefore.push_back(rbOf(b).getWorldTransform());
     for (auto* c : cars_) carsBefore.push_back(rbOf(c->getComponent<eng::RigidBody>()).getWorldTransform());

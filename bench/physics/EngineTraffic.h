@@ -58,7 +58,7 @@ private:
     int64_t carsNear_ = 0, overlapped_ = 0, grazed_ = 0;
     // Pairs (car collider, ragdoll number) that overlapped, and that touched, at any step.
     std::unordered_set<eng::PairKey, eng::PairKeyHash> overlappedEver_, touchedEver_;
-    std::vector<eng::PairKey> waiting_;  // overlapped in the last step without a contact yet
+    std::vector<eng::PairKey> waiting_;                  // overlapped in the last step without a contact yet
     std::unordered_map<uint64_t, uint64_t> boneRunner_;  // collider creation index -> ragdoll
 };
 

@@ -62,7 +62,8 @@ void PlainTraffic::addCar(int i) {
     c.body->setCollisionFlags(c.body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
     c.body->setActivationState(DISABLE_DEACTIVATION);
     c.body->setUserIndex(i);
-    world_.addRigidBody(c.body.get(), kCarGroup, btBroadphaseProxy::AllFilter & ~(btBroadphaseProxy::StaticFilter | kCarGroup));
+    world_.addRigidBody(c.body.get(), kCarGroup,
+                        btBroadphaseProxy::AllFilter & ~(btBroadphaseProxy::StaticFilter | kCarGroup));
     cars_.push_back(std::move(c));
 }
 
@@ -98,8 +99,8 @@ void PlainTraffic::lookAround() {
         }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                                  const btCollisionObjectWrapper* b, int, int) override {
-            if (cp.getDistance() <= 0) found.insert(a->getCollisionObject() == probe ? b->getCollisionObject()
-                                                                                    : a->getCollisionObject());
+            if (cp.getDistance() <= 0)
+                found.insert(a->getCollisionObject() == probe ? b->getCollisionObject() : a->getCollisionObject());
             return 0;
         }
         const btCollisionObject* probe = nullptr;
@@ -182,7 +183,7 @@ void PlainTraffic::buildRagdoll(int r) {
             shape->getAabb(btTransform::getIdentity(), mn, mx);
             const btVector3 half = (mx - mn) * 0.5f;
             const btScalar r = std::max(std::min({half.x(), half.y(), half.z()}), btScalar(0.01));
-            body->setCcdMotionThreshold(r * 0.5f);
+            body->setCcdMotionThreshold(r + raceSettings().continuousThickness * 0.5f);
             body->setCcdSweptSphereRadius(r * 0.8f);
         }
         world_.addRigidBody(body.get());

@@ -24,6 +24,7 @@ const RaceSettings& raceSettings() {
         s.substeps = std::max(1, static_cast<int>(std::ceil(kStep * rate - 1e-6)));
         s.iterations = p.value("solverIterations", 10);
         s.continuous = p.value("continuousCollision", true);
+        s.continuousThickness = p.value("continuousThickness", 0.0f);
         return s;
     }();
     return settings;

@@ -12,6 +12,7 @@ struct RaceSettings {
     int substeps = 1;
     int iterations = 10;
     bool continuous = true;
+    float continuousThickness = 0.0f;
 };
 
 /// Reads content/scenes/race.json ($RACE_CONTENT_DIR overrides the content folder).

@@ -65,7 +65,13 @@ BENCHMARK(plainRaceTraffic)
     ->Arg(4096)
     ->Iterations(kTicks)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(tunnelling)->Name("Tunnelling/engine")->ArgName("cars")->Arg(16)->Arg(256)->Iterations(kTicks)->Unit(benchmark::kMillisecond);
+BENCHMARK(tunnelling)
+    ->Name("Tunnelling/engine")
+    ->ArgName("cars")
+    ->Arg(16)
+    ->Arg(256)
+    ->Iterations(kTicks)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -22,9 +22,7 @@ inline constexpr int kCarLayer = 10;
 /// Radius of the game's look-around for other cars before a lane change.
 inline constexpr float kOverlapRadius = 1.5f;
 /// Sphere overlaps in step `step` for N cars: N / 50 a step on average.
-inline int overlapsAt(int cars, int64_t step) {
-    return static_cast<int>((step + 1) * cars / 50 - step * cars / 50);
-}
+inline int overlapsAt(int cars, int64_t step) { return static_cast<int>((step + 1) * cars / 50 - step * cars / 50); }
 inline constexpr int kRagdolls = 4;
 /// Steps between the shoves that keep the ragdolls tumbling.
 inline constexpr int kShovePeriod = 60;

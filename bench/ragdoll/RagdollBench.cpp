@@ -96,8 +96,8 @@ std::unique_ptr<eng::Engine> makeWorld() {
     // The race scene's simulation settings, which are what a thrown runner meets in a race.
     std::ifstream race(std::filesystem::path(contentDir()) / "scenes" / "race.json");
     const auto scene = nlohmann::json::parse(race, nullptr, false);
-    eng::installPhysics(*e).onSceneLoaded(*e, scene.is_object() ? scene.value("settings", nlohmann::json::object())
-                                                                : nlohmann::json::object());
+    eng::installPhysics(*e).onSceneLoaded(
+        *e, scene.is_object() ? scene.value("settings", nlohmann::json::object()) : nlohmann::json::object());
     eng::installAnimation(*e);
     eng::installRenderer(*e, true, true);
     eng::GameObject& ground = e->createObject("Ground");

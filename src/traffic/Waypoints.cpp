@@ -112,8 +112,9 @@ void Waypoints::ChangeLane() {
     int cars = 0;
     // Cars are on their own layer, except parts content may put elsewhere: the tag decides.
     if (eng::PhysicsWorld* world = physics())
-        for (const auto& c : world->overlapSphere(transform().position(), 1.5f, eng::LayerMask::only(gameObject().layer()),
-                                                  eng::QueryTriggers::UseGlobal, &gameObject()))
+        for (const auto& c :
+             world->overlapSphere(transform().position(), 1.5f, eng::LayerMask::only(gameObject().layer()),
+                                  eng::QueryTriggers::UseGlobal, &gameObject()))
             if (eng::Collider* col = c.tryGet(); col && col->gameObject().compareTag("Car")) ++cars;
     if (cars == 0) flipLane();
     startSequence(Fl());

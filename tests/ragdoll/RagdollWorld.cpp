@@ -23,7 +23,10 @@ namespace test {
 RagdollWorld::RagdollWorld() : e_(makeEngine(contentDir())) {
     app::registerAllTypes(e_->types());
     eng::installInput(*e_, true);
-    eng::installPhysics(*e_);
+    // The simulation settings of the scenes that hold runners (the impact scene shares the race's).
+    std::ifstream scene(contentDir() + "/scenes/impact.json");
+    eng::installPhysics(*e_).onSceneLoaded(*e_,
+                                           nlohmann::json::parse(scene).value("settings", nlohmann::json::object()));
     eng::installAnimation(*e_);
     eng::installRenderer(*e_, true, true);  // the runner's meshes and materials; nothing drawn
     eng::installAudio(*e_, eng::AudioOutput::Silent);

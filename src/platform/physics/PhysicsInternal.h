@@ -83,7 +83,6 @@ struct BodyState {
     bool kinTurning = false;
     btTransform kinStart = btTransform::getIdentity();
     btTransform kinTarget = btTransform::getIdentity();
-    btTransform kinPrevious = btTransform::getIdentity();  // what Bullet takes its velocity from
     // Forces to apply in every substep of the next step.
     btVector3 force{0, 0, 0}, torque{0, 0, 0};
     bool hasForce = false;
@@ -140,6 +139,8 @@ struct PhysicsWorld::Impl {
     std::vector<Joint*> joints;
     std::vector<RigidBody*> movingKinematic;
     std::vector<RigidBody*> dynamicBodies;  // this step's dynamic bodies
+    std::vector<RigidBody*> forced;         // bodies with forces for this step
+    bool substepping = false;
     btScalar stepLength = 0.02f;
     int nextBodyId = 1;
     bool filterDirty = false;
@@ -185,6 +186,9 @@ struct PhysicsWorld::Impl {
     // Step
     void step(double fixedDt);
     void scanContacts();
+    /// Bullet's tick callbacks around each substep.
+    static void beforeSubstep(btDynamicsWorld* w, btScalar timeStep);
+    static void afterSubstep(btDynamicsWorld* w, btScalar timeStep);
     void updateDepth(RigidBody& b);
     /// Clears a slow body's velocity and lets it sleep after its own delay (once per substep).
     void settle(RigidBody& b);

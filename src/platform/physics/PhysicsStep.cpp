@@ -72,6 +72,7 @@ void PhysicsWorld::Impl::step(double fixedDt) {
             s.groupBits |= 1u << s.layer;
             applyProperties(*b, true);
         }
+        if (s.hasForce) forced.push_back(b);
         if (!s.kinematic) {
             dynamicBodies.push_back(b);
             rb.setSleepingThresholds(b->sleepSpeed, b->sleepAngularSpeed);
@@ -116,58 +117,64 @@ void PhysicsWorld::Impl::step(double fixedDt) {
         }
     }
 
-    // Kinematic bodies go to their target once. Bullet takes a kinematic body's velocity from its
-    // previous pose at each substep; a previous pose one substep's share of the way back gives
-    // every substep the body's true velocity over the step.
-    const btScalar back = static_cast<btScalar>(n - 1) / static_cast<btScalar>(n);
+    // Kinematic bodies go to their target once; Bullet gives them the velocity of that move over
+    // the whole step, in every substep.
     for (RigidBody* b : movingKinematic) {
         BodyState& s = *b->state_;
         s.rb->setWorldTransform(s.kinTarget);
-        if (n == 1) s.kinPrevious = s.kinStart;
-        else if (s.kinTurning)
-            s.kinPrevious = btTransform(s.kinStart.getRotation().slerp(s.kinTarget.getRotation(), back),
-                                        s.kinStart.getOrigin().lerp(s.kinTarget.getOrigin(), back));
-        else s.kinPrevious = btTransform(s.kinStart.getBasis(), s.kinStart.getOrigin().lerp(s.kinTarget.getOrigin(), back));
         if (!s.triggers.empty()) placeAttachedTriggers(*b);
     }
-
-    for (int sub = 1; sub <= n; ++sub) {
-        for (RigidBody* b : movingKinematic) b->state_->rb->setInterpolationWorldTransform(b->state_->kinPrevious);
-        for (RigidBody* b : dynamicBodies) {
-            BodyState& s = *b->state_;
-            btRigidBody& rb = *s.rb;
-            if (s.hasForce) {
-                rb.activate(true);
-                rb.applyCentralForce(s.force);
-                rb.applyTorque(s.torque);
-            }
-            if (!rb.isActive()) continue;
-            settle(*b);
-            s.preLin = rb.getLinearVelocity();
-            s.preAng = rb.getAngularVelocity();
-        }
-        world.stepSimulation(h, 0, h);
-        for (RigidBody* b : dynamicBodies) {
-            BodyState& s = *b->state_;
-            if (!s.triggers.empty() && s.rb->isActive()) placeAttachedTriggers(*b);
-        }
-        scanContacts();
+    // Forces last the whole step: Bullet clears them after its last substep.
+    for (RigidBody* b : forced) {
+        BodyState& s = *b->state_;
+        if (s.kinematic) continue;
+        s.rb->activate(true);
+        s.rb->applyCentralForce(s.force);
+        s.rb->applyTorque(s.torque);
     }
+    // Bullet's own fixed substeps, with our per-substep work in its tick callbacks. The step is
+    // handed over a hair long so that rounding never leaves a substep out (the extra substep that
+    // the remainder adds up to is dropped by the limit).
+    substepping = true;
+    world.stepSimulation(h * static_cast<btScalar>(n) * btScalar(1.0001), n, h);
+    substepping = false;
     // Only the substeps use it; game code may remove bodies after this point.
     movingKinematic.clear();
     dynamicBodies.clear();
-    for (RigidBody* b : bodies) {
+    for (RigidBody* b : forced) {
         BodyState& s = *b->state_;
-        if (s.hasForce) {
-            s.force.setZero();
-            s.torque.setZero();
-            s.hasForce = false;
-        }
+        s.force.setZero();
+        s.torque.setZero();
+        s.hasForce = false;
     }
+    forced.clear();
     writeBack();
     prevPairs.swap(curPairs);
     curPairs.clear();
     deliver();
+}
+
+void PhysicsWorld::Impl::beforeSubstep(btDynamicsWorld* w, btScalar) {
+    auto& self = *static_cast<Impl*>(w->getWorldUserInfo());
+    if (!self.substepping) return;
+    for (RigidBody* b : self.dynamicBodies) {
+        BodyState& s = *b->state_;
+        btRigidBody& rb = *s.rb;
+        if (!rb.isActive()) continue;
+        self.settle(*b);
+        s.preLin = rb.getLinearVelocity();
+        s.preAng = rb.getAngularVelocity();
+    }
+}
+
+void PhysicsWorld::Impl::afterSubstep(btDynamicsWorld* w, btScalar) {
+    auto& self = *static_cast<Impl*>(w->getWorldUserInfo());
+    if (!self.substepping) return;
+    for (RigidBody* b : self.dynamicBodies) {
+        BodyState& s = *b->state_;
+        if (!s.triggers.empty() && s.rb->isActive()) self.placeAttachedTriggers(*b);
+    }
+    self.scanContacts();
 }
 
 void PhysicsWorld::Impl::settle(RigidBody& b) {

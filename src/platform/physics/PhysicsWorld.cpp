@@ -69,6 +69,8 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& s) : self(s) {
     world.getPairCache()->setOverlapFilterCallback(&filter);
+    world.setInternalTickCallback(&Impl::beforeSubstep, this, true);
+    world.setInternalTickCallback(&Impl::afterSubstep, this, false);
     world.setGravity(gravity);
     // Only moving objects need their bounds refreshed; static ones are refreshed when code moves them.
     world.setForceUpdateAllAabbs(false);
@@ -136,6 +138,13 @@ void PhysicsWorld::setContinuousCollision(bool on) {
     for (RigidBody* b : impl_->bodies) b->state_->ccdDirty = true;
 }
 
+void PhysicsWorld::setContinuousThickness(float units) {
+    units = std::isfinite(units) ? std::max(units, 0.0f) : 0.0f;
+    if (units == continuousThickness_) return;
+    continuousThickness_ = units;
+    for (RigidBody* b : impl_->bodies) b->state_->ccdDirty = true;
+}
+
 void PhysicsWorld::ignoreLayerCollision(int a, int b, bool ignore) {
     if (a < 0 || a > 31 || b < 0 || b > 31) return;
     auto set = [&](int x, int y) {
@@ -184,6 +193,7 @@ struct PhysicsSettings {
     std::optional<double> substepRate;
     std::optional<int> solverIterations;
     std::optional<bool> continuousCollision;
+    std::optional<float> continuousThickness;
     std::vector<std::pair<int, int>> ignoredLayerPairs;
 };
 
@@ -216,6 +226,10 @@ PhysicsSettings readPhysicsSettings(const nlohmann::json& settings, std::vector<
         if (!v.is_boolean()) throwWrongType("true or false", v);
         r.continuousCollision = v.get<bool>();
     });
+    readSetting(*it, "continuousThickness", prefix, out, [&](const Json& v) {
+        if (!v.is_number() || !(v.get<double>() >= 0)) throwWrongType("a thickness, 0 or more", v);
+        r.continuousThickness = v.get<float>();
+    });
     readSetting(*it, "ignoreLayerCollisions", prefix, out, [&](const Json& v) {
         if (!v.is_array()) throwWrongType("a list of layer pairs", v);
         for (size_t i = 0; i < v.size(); ++i) {
@@ -245,6 +259,7 @@ void PhysicsWorld::onSceneLoaded(Engine&, const nlohmann::json& settings) {
     if (s.substepRate) setSubstepRate(*s.substepRate);
     if (s.solverIterations) setSolverIterations(*s.solverIterations);
     if (s.continuousCollision) setContinuousCollision(*s.continuousCollision);
+    if (s.continuousThickness) setContinuousThickness(*s.continuousThickness);
     for (auto [a, b] : s.ignoredLayerPairs) ignoreLayerCollision(a, b);
 }
 
@@ -567,7 +582,7 @@ void PhysicsWorld::Impl::applyProperties(RigidBody& b, bool readd) {
             s.shape->getAabb(btTransform::getIdentity(), mn, mx);
             const btVector3 half = (mx - mn) * 0.5f;
             const float r = std::max(std::min({half.x(), half.y(), half.z()}), 0.01f);
-            rb.setCcdMotionThreshold(r * 0.5f);
+            rb.setCcdMotionThreshold(r + self.continuousThickness_ * 0.5f);
             rb.setCcdSweptSphereRadius(r * 0.8f);
         } else {
             rb.setCcdMotionThreshold(0);

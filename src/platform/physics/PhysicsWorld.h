@@ -41,12 +41,18 @@ public:
     /// least one; 0 means one per fixed step).
     void setSubstepRate(double hz);
     double substepRate() const { return substepRate_; }
-    /// Solver iterations per substep (Bullet's default is 10).
+    /// Solver iterations per substep (Bullet's default of 10 unless set).
     void setSolverIterations(int n);
     int solverIterations() const;
     /// Whether bodies that ask for continuous collision detection get it (scene-wide switch).
     void setContinuousCollision(bool on);
     bool continuousCollision() const { return continuousCollision_; }
+    /// The thinnest solid such a body must not pass through (units). The body is swept only in
+    /// substeps where it moves further than its thinnest half-extent plus half of this: slower,
+    /// its centre cannot cross such a solid's middle, so contacts push it back the way it came.
+    /// 0 (the default) sweeps beyond the half-extent alone, as Bullet advises.
+    void setContinuousThickness(float units);
+    float continuousThickness() const { return continuousThickness_; }
     /// Whether colliders on layers a and b collide (the 32 x 32 matrix; all true by default).
     void ignoreLayerCollision(int a, int b, bool ignore = true);
     bool getIgnoreLayerCollision(int a, int b) const;
@@ -107,6 +113,7 @@ private:
     std::unique_ptr<Impl> impl_;
     double substepRate_ = 0.0;
     bool continuousCollision_ = true;
+    float continuousThickness_ = 0.0f;
     uint32_t layerMatrix_[32];
 };
 
