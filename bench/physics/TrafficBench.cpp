@@ -2,7 +2,8 @@
 // N / 50 look-around overlaps): through the engine with the race's settings, written straight
 // against Bullet at its defaults, and against Bullet configured like the race. Engine over the
 // defaults is what our layer and our settings cost; engine over the race-like peer is the layer.
-// Tunnelling/engine counts car-body pairs that met without a contact (not timed).
+// Tunnelling/engine counts car-ragdoll pairs whose volumes overlapped without any contact between
+// them (its time is the check's, not the step's).
 #include <benchmark/benchmark.h>
 
 #include "EngineTraffic.h"
@@ -70,6 +71,7 @@ BENCHMARK(tunnelling)
     ->ArgName("cars")
     ->Arg(16)
     ->Arg(256)
+    ->Arg(4096)
     ->Iterations(kTicks)
     ->Unit(benchmark::kMillisecond);
 

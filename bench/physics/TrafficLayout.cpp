@@ -8,13 +8,13 @@ float laneLength(int cars) { return static_cast<float>(cars) + 200.0f; }
 
 int pointsPerLane(int cars) { return static_cast<int>(laneLength(cars) / kPointSpacing) + 1; }
 
-eng::Vec3 lanePoint(int lane, int i) { return {lane * kLaneSpacing, 0.5f, i * kPointSpacing}; }
+eng::Vec3 lanePoint(int lane, int i) { return {lane * kLaneSpacing, kCarHeight, i * kPointSpacing}; }
 
 CarStart carStart(int i) {
     const int lane = i % kLanes;
     const float z = static_cast<float>(i / kLanes) * 8.0f + static_cast<float>(lane) * 0.9f;
     const int current = static_cast<int>(std::floor(z / kPointSpacing)) + 1;
-    return {lane, {lane * kLaneSpacing, 0.5f, z}, current};
+    return {lane, {lane * kLaneSpacing, kCarHeight, z}, current};
 }
 
 const std::array<RagdollPart, 11>& ragdollParts() {

@@ -15,6 +15,9 @@ inline constexpr float kPointSpacing = 4.0f;
 inline constexpr float kCarSpeed = 10.0f;
 inline constexpr float kLookAhead = 3.0f;
 inline constexpr eng::Vec3 kCarSize{1.0f, 1.0f, 2.0f};
+/// Height of a car's centre: its box stands 0.12 above the ground, as the content's cars do, so
+/// that it passes over thin limbs lying flat and strikes torsos.
+inline constexpr float kCarHeight = 0.62f;
 inline constexpr eng::Vec3 kCarPoint{0.0f, 0.0f, 1.2f};
 inline constexpr double kStep = 0.02;
 /// The cars' layer, as in the content (cars meet runners, not each other).
