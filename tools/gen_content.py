@@ -796,9 +796,11 @@ CAR_LAYER = 10
 SHADOW_MAP_SIZE = 512
 ZONE_LAYER = 11                                # get-up zones: runners meet them, cars do not
 ZONE_HEIGHT = 0.1
-# Rows of get-up zones from the back of the course to just past the finish line; none reach the
+# The get-up zone: the course from its back to just past the finish line; it does not reach the
 # finale runner beyond it, which stays down once the finale car has thrown it.
-ZONE_ROWS = 30
+ZONE_WIDTH = 9.58
+ZONE_BACK = -3.6
+ZONE_LENGTH = 18.725
 FREEZE_Y = 1 << 2                              # rigid-body constraint bits
 FREEZE_ROTATION = (1 << 4) | (1 << 5) | (1 << 6)
 
@@ -940,17 +942,14 @@ def build_race():
                 n += 1
     effects = ["templates/getup_effect_%d.json" % k for k in (1, 2, 3, 0)]
     zone = colour_material("getup_zone", [1, 1, 1], 0.0)
-    # The ground of the course is tiled with get-up zones, so a thrown runner that slides or
-    # crawls touches a new one soon after it lands. Limbs pass through the zones and rest on the
-    # ground below their top, so a runner that comes to rest lies on a zone with its torso (the
-    # part that gets it up) rather than propped on its arms and legs above it.
-    n = 0
-    for iz in range(ZONE_ROWS):
-        for ix in range(16):
-            s.add("zone%d" % n, "GetUpZone", position=(-4.5 + ix * 0.6, ZONE_HEIGHT / 2, -3.3 + iz * 0.625),
-                  layer=ZONE_LAYER, components=[box_collider([0.58, ZONE_HEIGHT, 0.6]),
-                              {"type": "MakeCharacterBack", "NovaEffect": effects}])
-            n += 1
+    # One get-up zone lies over the ground of the course. A thrown runner that lands on it gets up
+    # as soon as it is allowed to, however long it has lain or slid there (the zone keeps the
+    # parts that rest on it), so it needs no tiles that a sliding runner meets anew. Limbs pass
+    # through the zone and rest on the ground below its top, so a runner that comes to rest lies
+    # on it with its torso (the part that gets it up) rather than propped on its arms and legs.
+    s.add("zone", "GetUpZone", position=r3([0, ZONE_HEIGHT / 2, ZONE_BACK + ZONE_LENGTH / 2]), layer=ZONE_LAYER,
+          components=[box_collider([ZONE_WIDTH, ZONE_HEIGHT, ZONE_LENGTH]),
+                      {"type": "MakeCharacterBack", "NovaEffect": effects}])
     confetti = []
     for i, x in enumerate((-2.5, 2.5)):
         cid = "confetti%d" % i

@@ -1,7 +1,10 @@
+#include <nlohmann/json.hpp>
+
 #include "physics/PhysicsFixture.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/physics/SphereCollider.h"
 
 namespace {
 
@@ -133,6 +136,42 @@ TEST_F(PhysicsTest, JointsHoldThePivotAndTheirLimits) {
     // Bullet's cone limit gives a few degrees under a hanging load.
     EXPECT_GT(maxConeAngle, 17.0f);
     EXPECT_LT(maxConeAngle, 26.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, AFastBodyIsSweptThroughAThinWallOnlyWhenTheSceneSaysSo) {
+    // A ball 0.2 across at 40 units/s moves 0.8 in each 0.02 s step, so without a sweep it is
+    // before a 0.1-thick wall after one step and past it after the next.
+    struct Case {
+        const char* settings;
+        bool stopped;
+    } cases[] = {
+        {R"({"physics": {"continuousCollision": true, "continuousThickness": 0.1}})", true},
+        {R"({"physics": {"continuousCollision": true, "continuousThickness": 0}})", true},
+        {R"({"physics": {"continuousCollision": false}})", false},
+        // Swept only beyond 0.1 + 0.8: this ball is never swept.
+        {R"({"physics": {"continuousCollision": true, "continuousThickness": 1.6}})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        SetUp();
+        world->onSceneLoaded(*engine, nlohmann::json::parse(c.settings));
+        auto& wall = engine->createObject("Wall");
+        wall.transform().setPosition({0, 0, 2});
+        wall.addComponent<eng::BoxCollider>().size = {4, 4, 0.1f};
+        auto& ball = engine->createObject("Ball");
+        auto& body = ball.addComponent<eng::RigidBody>();
+        body.useGravity = false;
+        body.collisionDetectionMode = eng::CollisionDetectionMode::Continuous;
+        ball.addComponent<eng::SphereCollider>().radius = 0.1f;
+        engine->frame(0.02);
+        body.setVelocity({0, 0, 40});
+        for (int i = 0; i < 10; ++i) engine->frame(0.02);
+        EXPECT_EQ(ball.transform().position().z < 2, c.stopped) << ball.transform().position().z;
+    }
 }
 
 }  // namespace

@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "physics/PhysicsFixture.h"
 #include "platform/physics/Collider.h"
@@ -109,6 +113,72 @@ TEST_F(PhysicsTest, SphereOverlapCountsCollidersByLayerAndTrigger) {
     const auto car = world->overlapSphere({6.5f, 0.5f, 0}, 0.2f);
     ASSERT_EQ(car.size(), 1u);
     EXPECT_EQ(car[0]->gameObject().name(), "CarPart");
+}
+
+TEST_F(PhysicsTest, SphereOverlapLeavesOutTheObjectItIsToldTo) {
+    load("physics_queries.json");
+    struct Case {
+        const char* exclude;
+        eng::Vec3 center;
+        float radius;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"Near", {0, 0.5f, 0}, 1.2f, {"Sensor"}},
+        {"Sensor", {0, 0.5f, 0}, 1.2f, {"Near"}},
+        {"Far", {0, 0.5f, 0}, 1.2f, {"Sensor", "Near"}},  // not in reach anyway
+        {"Car", {6.5f, 0.5f, 0}, 0.2f, {}},               // the body's colliders go with it
+        {"CarPart", {6.5f, 0.5f, 0}, 0.2f, {}},
+        {"Near", {6.5f, 0.5f, 0}, 0.2f, {"CarPart"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exclude);
+        std::vector<std::string> found;
+        for (const auto& r :
+             world->overlapSphere(c.center, c.radius, LayerMask::all(), QueryTriggers::UseGlobal, &object(c.exclude)))
+            found.push_back(r->gameObject().name());
+        std::sort(found.begin(), found.end());
+        auto expected = c.expected;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found, expected);
+    }
+}
+
+TEST_F(PhysicsTest, StaticCollidersFollowTheirTransformAndLayerAtTheNextStep) {
+    load("physics_queries.json");
+    eng::GameObject& near = object("Near");
+    eng::GameObject& holder = engine->createObject("Holder");
+    near.transform().setParent(&holder.transform());
+    engine->frame(0.02);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        eng::Vec3 probe;
+        LayerMask mask;
+    };
+    const Case cases[] = {
+        {"moved",
+         [&] {
+             near.transform().setPosition({0, 0.5f, -4});
+         },
+         {0, 0.5f, -4},
+         LayerMask::all()},
+        {"its parent moved",
+         [&] {
+             holder.transform().setPosition({0, 0, 5});
+         },
+         {0, 0.5f, 1},
+         LayerMask::all()},
+        {"re-layered", [&] { near.setLayer(7); }, {0, 0.5f, 1}, LayerMask::only(7)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        engine->frame(0.02);
+        bool found = false;
+        for (const auto& r : world->overlapSphere(c.probe, 0.1f, c.mask)) found |= &r->gameObject() == &near;
+        EXPECT_TRUE(found);
+    }
 }
 
 }  // namespace

@@ -26,7 +26,9 @@ void GameObject::setTag(std::string t) {
 
 void GameObject::setLayer(int l) {
     if (l < 0 || l > 31) throw std::out_of_range("layer " + std::to_string(l) + " outside 0..31");
+    if (l == layer_) return;
     layer_ = l;
+    transform_.notifyListeners();
 }
 
 void GameObject::refreshActive(bool parentActive, std::vector<GameObject*>& changed) {

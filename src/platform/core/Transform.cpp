@@ -72,8 +72,19 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
 void Transform::markDirty() {
     stamp_ = ++gStampCounter;
     dirty_ = true;
+    if (!listeners_.empty()) notifyListeners();
     for (Transform* c : children_) c->markDirty();
 }
+
+void Transform::notifyListeners() {
+    for (TransformListener* l : listeners_) l->transformChanged(*this);
+}
+
+void Transform::addListener(TransformListener& l) {
+    if (std::find(listeners_.begin(), listeners_.end(), &l) == listeners_.end()) listeners_.push_back(&l);
+}
+
+void Transform::removeListener(TransformListener& l) { std::erase(listeners_, &l); }
 
 void Transform::updateWorld() const {
     if (!dirty_) return;

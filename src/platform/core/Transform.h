@@ -8,6 +8,17 @@
 namespace eng {
 
 class GameObject;
+class Transform;
+
+/// Told when a transform's world pose changes (its own write or an ancestor's) or its object's
+/// layer changes, so that a cache of either is refreshed only when needed.
+class TransformListener {
+public:
+    virtual void transformChanged(Transform& t) = 0;
+
+protected:
+    ~TransformListener() = default;
+};
 
 class Transform {
 public:
@@ -73,11 +84,15 @@ public:
     /// Increases every time the world pose changes (own write or an ancestor's); physics and
     /// renderers compare it to see whether code moved the object.
     uint64_t changeStamp() const { return stamp_; }
+    /// Registers a listener (once each); it must be removed before it goes away.
+    void addListener(TransformListener& l);
+    void removeListener(TransformListener& l);
 
 private:
     friend class GameObject;
     friend class Engine;
     void markDirty();
+    void notifyListeners();
     void updateWorld() const;
     void detachFromParent();
 
@@ -94,6 +109,7 @@ private:
     mutable Vec3 worldScale_{1.0f};
     mutable Mat4 localToWorld_{1.0f};
     uint64_t stamp_ = 0;
+    std::vector<TransformListener*> listeners_;
 };
 
 }  // namespace eng

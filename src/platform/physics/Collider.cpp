@@ -25,6 +25,10 @@ void Collider::onDisable() {
     if (world_) world_->impl().colliderDisabled(*this);
 }
 
+void Collider::transformChanged(Transform&) {
+    if (world_ && state_ && state_->standaloneIndex >= 0 && !state_->body) world_->impl().standaloneChanged(*this);
+}
+
 Bounds Collider::bounds() const {
     const Transform& t = transform();
     const Vec3 scale = t.lossyScale();

@@ -16,7 +16,7 @@ class PhysicsWorld;
 class RigidBody;
 struct ColliderState;
 
-class Collider : public Component {
+class Collider : public Component, public TransformListener {
 public:
     Collider();
     ~Collider() override;
@@ -44,6 +44,8 @@ public:
     /// Half sizes of the shape's box under a world scale, in the object's axes.
     virtual Vec3 scaledExtents(const Vec3& scale) const { return localExtents() * glm::abs(scale); }
     ColliderState* state() const { return state_.get(); }
+    /// A static collider's world takes note of it for the next step.
+    void transformChanged(Transform& t) override;
 
 protected:
     /// Adds the fields every collider shares (call from each shape's reflect).

@@ -48,6 +48,8 @@ struct ColliderState {
     int pendingIndex = -1;
     /// Index in the world's standalone list, or -1.
     int standaloneIndex = -1;
+    /// Index in the world's list of static colliders moved or re-layered since the last step, or -1.
+    int changedIndex = -1;
     /// Values the shape was built from (to notice edits).
     Vec3 builtCenter{0.0f};
     Vec3 builtExtents{0.0f};
@@ -133,6 +135,7 @@ struct PhysicsWorld::Impl {
     std::vector<RigidBody*> bodies;
     std::vector<std::vector<RigidBody*>> byDepth;
     std::vector<Collider*> standalone;
+    std::vector<Collider*> changedStandalone;  // static colliders to re-place at the next step
     std::vector<Collider*> pendingColliders;
     std::vector<RigidBody*> pendingBodies;
     std::vector<Joint*> pendingJoints;
@@ -175,6 +178,7 @@ struct PhysicsWorld::Impl {
     void addStandalone(Collider& c);
     void removeStandalone(Collider& c);
     void placeStandalone(Collider& c);
+    void standaloneChanged(Collider& c);
     void placeAttachedTriggers(RigidBody& b);
     bool makeJoint(Joint& j);
     void breakJoint(Joint& j);

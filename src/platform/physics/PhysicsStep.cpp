@@ -100,18 +100,18 @@ void PhysicsWorld::Impl::step(double fixedDt) {
             }
         }
     }
-    for (size_t i = 0; i < standalone.size(); ++i) {
-        Collider* c = standalone[i];
+    // Static colliders: only those whose transform or layer changed since the last step.
+    auto changed = std::move(changedStandalone);
+    changedStandalone.clear();
+    for (Collider* c : changed) c->state_->changedIndex = -1;
+    for (Collider* c : changed) {
         ColliderState& cs = *c->state_;
-        if (cs.body) continue;
+        if (cs.standaloneIndex < 0 || cs.body) continue;
         if (c->gameObject().layer() != cs.layer) {
             cs.layer = c->gameObject().layer();
             removeStandalone(*c);
             addStandalone(*c);
-            --i;  // the list changed order under us; re-check this slot
-            continue;
-        }
-        if (c->transform().changeStamp() != cs.stamp) {
+        } else if (c->transform().changeStamp() != cs.stamp) {
             cs.stamp = c->transform().changeStamp();
             placeStandalone(*c);
         }

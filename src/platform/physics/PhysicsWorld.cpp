@@ -85,6 +85,7 @@ PhysicsWorld::Impl::~Impl() {
     }
     for (Joint* j : pendingJoints) j->world_ = nullptr;
     for (Collider* c : standalone) {
+        if (!c->state_->body) c->transform().removeListener(*c);
         world.removeCollisionObject(c->state_->object.get());
         c->world_ = nullptr;
         c->state_.reset();
@@ -433,12 +434,23 @@ void PhysicsWorld::Impl::addStandalone(Collider& c) {
     o.setActivationState(s.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     s.standaloneIndex = static_cast<int>(standalone.size());
     standalone.push_back(&c);
+    // A static collider is re-placed only when its transform tells that it moved.
+    if (!s.body) c.transform().addListener(c);
+}
+
+void PhysicsWorld::Impl::standaloneChanged(Collider& c) {
+    auto& s = *c.state_;
+    if (s.changedIndex >= 0) return;
+    s.changedIndex = static_cast<int>(changedStandalone.size());
+    changedStandalone.push_back(&c);
 }
 
 void PhysicsWorld::Impl::removeStandalone(Collider& c) {
     auto& s = *c.state_;
     world.removeCollisionObject(s.object.get());
     swapRemove(standalone, s.standaloneIndex, [](Collider& x) -> int& { return x.state_->standaloneIndex; });
+    swapRemove(changedStandalone, s.changedIndex, [](Collider& x) -> int& { return x.state_->changedIndex; });
+    c.transform().removeListener(c);
 }
 
 btTransform PhysicsWorld::Impl::objectFrame(RigidBody& b) const {
