@@ -20,8 +20,9 @@ import contentgen  # noqa: E402
 
 from gen_runner import PHYSICS_SETTINGS, runner_objects  # noqa: E402
 
-# The race's world, with the 20 solver iterations this scene's falls down the stairs were tuned with.
-DISMOUNT_PHYSICS = {**PHYSICS_SETTINGS, "solverIterations": 20}
+# The race's world, with the 20 solver iterations and the sweeps beyond half a body's thickness that
+# this scene's falls down the stairs were tuned with.
+DISMOUNT_PHYSICS = {**PHYSICS_SETTINGS, "solverIterations": 20, "continuousThickness": 0}
 
 
 IGNORE_RAYS = 2
