@@ -142,7 +142,11 @@ void App::takeScreenshots(long frame) {
     }
 }
 
-int App::checkLogFile(int code) const {
+int App::checkOutputs(int code) const {
+    if (auto* store = engine_->findSubsystem<eng::SettingsStore>(); store && store->unsaved()) {
+        std::fprintf(stderr, "race: the progress was not saved: %s\n", store->unsavedReason().c_str());
+        if (code == kOk) code = kRuntimeError;
+    }
     if (!engine_->log().fileFailed()) return code;
     std::fprintf(stderr, "race: --log-file: lines could not be written to '%s'\n", options_.logFile.c_str());
     return code == kOk ? kRuntimeError : code;
@@ -178,7 +182,7 @@ int App::runHeadless() {
         tools_->afterFrame(i, session);
         takeScreenshots(i);
     }
-    return checkScreenshots(checkLogFile(finishTools(session.failed() ? kRuntimeError : e.exitCode())), i);
+    return checkScreenshots(checkOutputs(finishTools(session.failed() ? kRuntimeError : e.exitCode())), i);
 }
 
 int App::runWindowed() {
@@ -203,7 +207,7 @@ int App::runWindowed() {
         tools_->afterFrame(i, session);
         takeScreenshots(i);
     }
-    return checkScreenshots(checkLogFile(finishTools(e.exitCode())), i);
+    return checkScreenshots(checkOutputs(finishTools(e.exitCode())), i);
 }
 
 }  // namespace app

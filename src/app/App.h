@@ -39,9 +39,9 @@ private:
     /// kScreenshotMissing when the run was otherwise fine and a picture is missing.
     int checkScreenshots(int code, long framesRun) const;
 
-    /// The run's end: returns `code`, or kRuntimeError when the run was otherwise fine and a line
-    /// could not be written to the log file.
-    int checkLogFile(int code) const;
+    /// The run's end: returns `code`, or kRuntimeError when the run was otherwise fine and a save
+    /// of the progress was lost or a line could not be written to the log file.
+    int checkOutputs(int code) const;
 
     /// Puts an empty store at options_.level of the cycle.
     void positionStore();

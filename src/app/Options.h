@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "traffic/StoredProgress.h"
+
 namespace app {
 
 struct Screenshot {
@@ -40,12 +42,9 @@ struct Options {
 /// Exit codes of the program.
 enum ExitCode { kOk = 0, kBadArguments = 2, kContentError = 3, kRuntimeError = 4, kScreenshotMissing = 5 };
 
-/// Where a level lies in the game's cycle of five environments of four rounds each.
-struct CyclePlace {
-    int environment = 0;
-    int round = 0;
-};
-inline CyclePlace cyclePlace(int level) { return {level / 4 % 5, level % 4}; }
+/// Where a level lies in the game's cycle (the race controller's own rule).
+using game::CyclePlace;
+using game::cyclePlace;
 
 /// The data folder: --data-dir, else $RACE_DATA_DIR, else $XDG_DATA_HOME/race, else ~/.local/share/race.
 std::string defaultDataDir();

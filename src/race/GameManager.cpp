@@ -12,6 +12,7 @@
 #include "ragdoll/RagdollHelper.h"
 #include "runners/AIPlayer.h"
 #include "runners/Player.h"
+#include "traffic/StoredProgress.h"
 #include "traffic/TarfficeManager.h"
 
 namespace game {
@@ -22,9 +23,8 @@ float GameManager::t1 = 0;
 
 namespace {
 
-// Integers in the store are 32-bit and a level number may grow without bound: wrap as two's
-// complement instead of overflowing.
-int32_t plusOne(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) + 1u); }
+// Integers in the store are 32-bit: the largest level is the last one, played again and again.
+int32_t nextLevel(int32_t v) { return v == INT32_MAX ? v : v + 1; }
 
 std::vector<eng::Ref<eng::GameObject>>* obstacleSets(GameManager& g, int32_t environment) {
     return eng::numbered(environment, g._obCollider0, g._obCollider1, g._obCollider2, g._obCollider3, g._obCollider4);
@@ -35,13 +35,16 @@ std::vector<eng::Ref<eng::GameObject>>* obstacleSets(GameManager& g, int32_t env
 void GameManager::onCreate() {
     _instance = this;
     engine().provide<RaceHooks>(*this);
-    auto& store = engine().subsystem<eng::SettingsStore>();
-    PlayerLevel = store.getInt("PlayerLevel", 0);
+    // Range-checked: whatever the store holds gives a playable race.
+    const StoredProgress stored = StoredProgress::read(engine().subsystem<eng::SettingsStore>());
+    if (!stored.mended.empty()) engine().log().warning("stored progress mended: " + stored.mended);
+    PlayerLevel = stored.level;
     Txt_Level->text = "Level " + std::to_string(PlayerLevel);
-    EnvironmentNumber = store.getInt("Environnumber", 0);
-    roundnumber = store.getInt("Roundnumber", 0);
+    EnvironmentNumber = stored.environment;
+    environmentMended_ = stored.environmentMended;
+    roundnumber = stored.round;
     Txt_PerviousLevel->text = std::to_string(PlayerLevel);
-    Txt_NextLevel->text = std::to_string(plusOne(PlayerLevel));
+    Txt_NextLevel->text = std::to_string(nextLevel(PlayerLevel));
     engine().time().setTimeScale(1.0f);
     engine().log().info("envir\t" + std::to_string(EnvironmentNumber) + "\t" + std::to_string(roundnumber));
     if (auto* sets = obstacleSets(*this, EnvironmentNumber)) {
@@ -51,16 +54,17 @@ void GameManager::onCreate() {
 
 void GameManager::LevelCompleted() {
     auto& store = engine().subsystem<eng::SettingsStore>();
-    PlayerLevel = plusOne(PlayerLevel);
+    PlayerLevel = nextLevel(PlayerLevel);
     // One group: a crash between the writes must never leave a level advanced without its round.
     store.atomically([&] {
         store.setInt("PlayerLevel", PlayerLevel);
-        int32_t r = plusOne(roundnumber);
+        const int32_t r = roundnumber + 1;
         if (r <= 3) {
             store.setInt("Roundnumber", r);
+            if (environmentMended_) store.setInt("Environnumber", EnvironmentNumber);
         } else {
             store.setInt("Roundnumber", 0);
-            int32_t e = plusOne(EnvironmentNumber);
+            int32_t e = EnvironmentNumber + 1;
             if (e >= 5) e = 0;
             store.setInt("Environnumber", e);
         }

@@ -86,6 +86,8 @@ public:
 private:
     int32_t EnvironmentNumber = 0;
     int32_t roundnumber = 0;
+    // The stored environment was out of range: a completed level writes the one played.
+    bool environmentMended_ = false;
 
 public:
     /// Row backgrounds, names and distances of the win panel, first place first.

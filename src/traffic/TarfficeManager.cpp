@@ -3,6 +3,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Numbered.h"
 #include "platform/store/SettingsStore.h"
+#include "traffic/StoredProgress.h"
 #include "traffic/Waypoints.h"
 
 namespace game {
@@ -29,9 +30,10 @@ void TarfficeManager::reflect(eng::TypeBuilder<TarfficeManager>& t) {
 
 void TarfficeManager::onCreate() {
     _instace = this;
-    auto& store = engine().subsystem<eng::SettingsStore>();
-    EnvironmentNumber = store.getInt("Environnumber", 0);
-    roundnumber = store.getInt("Roundnumber", 0);
+    // The same range-checked place as the race controller's (which says what was mended).
+    const StoredProgress stored = StoredProgress::read(engine().subsystem<eng::SettingsStore>());
+    EnvironmentNumber = stored.environment;
+    roundnumber = stored.round;
 }
 
 void TarfficeManager::SetPath() {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -43,6 +44,22 @@ TEST(Program, HeadlessRaceSceneLogsTheStoredLevel) {
     Outcome stored = race("--headless --frames 10", "RACE_DATA_DIR=" + dir + "/b");
     EXPECT_EQ(stored.code, 0) << stored.output;
     EXPECT_NE(stored.output.find("envir\t3\t1\n"), std::string::npos) << stored.output;
+
+    // A round no level has ends every race at the time limit unless it is read as the level's own.
+    {
+        eng::Log log;
+        log.setStderr(false);
+        eng::SettingsStore store(dir + "/c", log);
+        store.setInt("PlayerLevel", 5);
+        store.setInt("Environnumber", 1);
+        store.setInt("Roundnumber", 7);
+    }
+    Outcome mended = race("--headless --no-render --races 1 --data-dir " + dir + "/c");
+    EXPECT_EQ(mended.code, 0) << mended.output;
+    EXPECT_NE(mended.output.find("stored progress mended: Roundnumber 7 is outside 0..3, the level's own 1 is played"),
+              std::string::npos)
+        << mended.output;
+    EXPECT_NE(mended.output.find("envir\t1\t1\n"), std::string::npos) << mended.output;
     std::filesystem::remove_all(dir);
 }
 
@@ -87,6 +104,38 @@ TEST(Program, ExitCodesForBadArgumentsContentThatDoesNotLoadAndMissedScreenshots
         EXPECT_EQ(run.output.find("179769"), std::string::npos) << "an unreadable bound\n" << run.output;
     }
     EXPECT_EQ(race("--data-dir ''").code, 2);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Program, AStoreOfANewerVersionIsLeftAsItIsAndASaveThatCannotLandFailsTheRun) {
+    const std::string dir = test::makeTempDir("program");
+    {
+        eng::Log log;
+        log.setStderr(false);
+        eng::SettingsStore(dir, log).setInt("PlayerLevel", 12);
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/settings.sqlite").c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "PRAGMA user_version = 2", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    std::ifstream in(dir + "/settings.sqlite", std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), {});
+
+    // Reading only: the run plays from memory and ends well.
+    Outcome look = race("--headless --frames 5 --data-dir " + dir);
+    EXPECT_EQ(look.code, 0) << look.output;
+    EXPECT_NE(look.output.find("a store of a newer version of the game (store version 2"), std::string::npos)
+        << look.output;
+    // Positioning the store is a save: it cannot land, and the run says so.
+    Outcome save = race("--headless --frames 5 --level 3 --data-dir " + dir);
+    EXPECT_EQ(save.code, 4) << save.output;
+    EXPECT_NE(save.output.find("race: the progress was not saved: 'PlayerLevel' went to memory only"),
+              std::string::npos)
+        << save.output;
+    std::ifstream again(dir + "/settings.sqlite", std::ios::binary);
+    EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(again)), {}) == before) << "the file was changed";
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos) << e.path();
     std::filesystem::remove_all(dir);
 }
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <climits>
 #include <filesystem>
@@ -49,8 +50,21 @@ struct Race : ::testing::Test {
         store().setInt("Environnumber", environment);
         store().setInt("Roundnumber", round);
     }
+    // Any integer, as another build or a damaged disk may have left it.
+    void storeRaw(const char* key, long long value) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dataDir + "/settings.sqlite").c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO settings(key, kind, value) VALUES(?1, 1, ?2)", -1, &s, nullptr);
+        sqlite3_bind_text(s, 1, key, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(s, 2, value);
+        EXPECT_EQ(sqlite3_step(s), SQLITE_DONE);
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
     GameManager& load() {
-        EXPECT_TRUE(engine->scenes().loadNowIndex(1));
+        EXPECT_TRUE(engine->scenes().loadNowIndex(1))
+            << (engine->scenes().lastErrors().empty() ? "" : engine->scenes().lastErrors()[0]);
         return gm();
     }
     GameManager& gm() { return engine->find("GameManager")->requireComponent<GameManager>(); }
@@ -120,27 +134,51 @@ TEST_F(Race, TwentyCompletedLevelsVisitEveryEnvironmentAndRoundOnce) {
 
 TEST_F(Race, StoredProgressDecidesTheStartAndTheNextLevel) {
     const struct {
-        int level, environment, round;
+        long long level, environment, round;  // as stored, 64 bits
         const char* labels;
-        const char* sets;  // the stored environment's obstacle sets after creation
-        const char* next;  // level, environment, round stored by a completed level
+        int environmentPlayed, roundPlayed;
+        const char* sets;    // the played environment's obstacle sets after creation
+        const char* next;    // level, environment, round stored by a completed level
+        const char* mended;  // what the one log line says (nullptr: no line)
     } rows[] = {
-        {6, 1, 2, "Level 6|6|7", "0010", "7 1 3"},
-        {6, 1, 3, "Level 6|6|7", "0001", "7 2 0"},
-        {39, 4, 3, "Level 39|39|40", "0001", "40 0 0"},
-        {3, 7, 3, "Level 3|3|4", "", "4 0 0"},  // no set switched anywhere
-        {2, 2, 5, "Level 2|2|3", "0000", "3 3 0"},
-        {-1, 0, 0, "Level -1|-1|0", "1000", "0 0 1"},
-        {INT_MAX, 0, 1, "Level 2147483647|2147483647|-2147483648", "0100", "-2147483648 0 2"},
+        {6, 1, 2, "Level 6|6|7", 1, 2, "0010", "7 1 3", nullptr},
+        {6, 1, 3, "Level 6|6|7", 1, 3, "0001", "7 2 0", nullptr},
+        {39, 4, 3, "Level 39|39|40", 4, 3, "0001", "40 0 0", nullptr},
+        // Out of range: the level's own environment or round is played (level 3: 0 and 3).
+        {3, 7, 3, "Level 3|3|4", 0, 3, "0001", "4 1 0", "Environnumber 7 is outside 0..4, the level's own 0"},
+        {3, -1, 3, "Level 3|3|4", 0, 3, "0001", "4 1 0", "Environnumber -1 is outside 0..4"},
+        {2, 2, 5, "Level 2|2|3", 2, 2, "0010", "3 2 3", "Roundnumber 5 is outside 0..3, the level's own 2"},
+        {9, 2, 7, "Level 9|9|10", 2, 1, "0100", "10 2 2", "Roundnumber 7 is outside 0..3"},
+        {9, 2, -1, "Level 9|9|10", 2, 1, "0100", "10 2 2", "Roundnumber -1 is outside 0..3"},
+        {13, (1LL << 40) + 3, (1LL << 40) + 1, "Level 13|13|14", 3, 1, "0100", "14 3 2",
+         "Environnumber 1099511627779 is outside 0..4"},
+        {-1, 0, 0, "Level 0|0|1", 0, 0, "1000", "1 0 1", "PlayerLevel -1 is below 0, level 0 is played"},
+        {(1LL << 40) + 5, 1, 1, "Level 2147483647|2147483647|2147483647", 1, 1, "0100", "2147483647 1 2",
+         "PlayerLevel 1099511627781 does not fit 32 bits, level 2147483647 is played"},
+        // The largest level stays the largest.
+        {INT_MAX, 0, 1, "Level 2147483647|2147483647|2147483647", 0, 1, "0100", "2147483647 0 2",
+         "PlayerLevel is at its largest, a won race keeps it there"},
     };
     for (const auto& r : rows) {
-        SCOPED_TRACE(r.labels);
-        storeProgress(r.level, r.environment, r.round);
+        SCOPED_TRACE(::testing::Message() << r.level << " " << r.environment << " " << r.round);
+        storeRaw("PlayerLevel", r.level);
+        storeRaw("Environnumber", r.environment);
+        storeRaw("Roundnumber", r.round);
         log->clear();
         load();
         EXPECT_EQ(labels(), r.labels);
-        EXPECT_TRUE(log->contains("envir\t" + std::to_string(r.environment) + "\t" + std::to_string(r.round)));
-        for (int e = 0; e < 5; ++e) EXPECT_EQ(obstacles(e), e == r.environment ? r.sets : "1111") << e;
+        EXPECT_TRUE(
+            log->contains("envir\t" + std::to_string(r.environmentPlayed) + "\t" + std::to_string(r.roundPlayed)));
+        for (int e = 0; e < 5; ++e) EXPECT_EQ(obstacles(e), e == r.environmentPlayed ? r.sets : "1111") << e;
+        const auto warnings = log->texts(eng::LogLevel::Warning);
+        if (r.mended) {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_NE(warnings[0].find(r.mended), std::string::npos) << warnings[0];
+        } else {
+            EXPECT_TRUE(warnings.empty()) << warnings[0];
+        }
+        EXPECT_EQ(gm().environmentNumber(), r.environmentPlayed);
+        EXPECT_EQ(gm().roundNumber(), r.roundPlayed);
         press("LevelCompleted");
         EXPECT_EQ(progress(), r.next);
     }

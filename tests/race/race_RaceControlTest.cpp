@@ -59,11 +59,12 @@ TEST_F(Control, PlacesTheRunnersOfEnvironmentTwoRoundOne) {
     EXPECT_FLOAT_EQ(gm().Val, 1.0f / gm().Distance);
 }
 
-TEST_F(Control, AnUnknownEnvironmentPlacesNobodyButStillSetsTheFinish) {
-    load(5, 0);
-    for (auto& level : gm().Levels) EXPECT_FALSE(level->activeSelf());
-    EXPECT_FALSE(player().enabled());
-    for (int k = 1; k <= 3; ++k) EXPECT_FALSE(ai(k).enabled());
+TEST_F(Control, AStoredEnvironmentOutOfRangeIsPlayedAsTheLevelsOwn) {
+    load(5, 0);  // level 0: environment 0
+    EXPECT_EQ(gm().environmentNumber(), 0);
+    for (size_t i = 0; i < gm().Levels.size(); ++i) EXPECT_EQ(gm().Levels[i]->activeSelf(), i == 0) << i;
+    EXPECT_TRUE(player().enabled());
+    for (int k = 1; k <= 3; ++k) EXPECT_TRUE(ai(k).enabled());
     EXPECT_EQ(gm().LastPoint.z, gm().startpoint.z + 14.5f);
     EXPECT_GT(gm().Val, 0.0f);
 }

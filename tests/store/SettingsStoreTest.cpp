@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cfloat>
 #include <climits>
@@ -7,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
+#include "store/FaultVfs.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -31,6 +34,14 @@ struct StoreDir : ::testing::Test {
         return {std::istreambuf_iterator<char>(in), {}};
     }
     void writeBytes(const std::string& path, const std::string& b) { std::ofstream(path, std::ios::binary) << b; }
+    // Files moved aside in the folder.
+    int countAside() {
+        int n = 0;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(dir, ec))
+            if (e.path().filename().string().find(".corrupt-") != std::string::npos) ++n;
+        return n;
+    }
 };
 
 std::string run(const std::string& cmd) {
@@ -129,7 +140,7 @@ TEST_F(StoreDir, WritesPersistAcrossProcesses) {
     EXPECT_EQ(s->getString("PlayerLevel.text"), "second");
 }
 
-TEST_F(StoreDir, UnreadableFileIsMovedAsideAndAFreshStoreIsUsed) {
+TEST_F(StoreDir, OnlyAFileSqliteFindsNoDatabaseOrDamagedIsMovedAside) {
     auto validStore = [&] {
         fs::remove_all(dir);
         auto s = open();
@@ -138,14 +149,6 @@ TEST_F(StoreDir, UnreadableFileIsMovedAsideAndAFreshStoreIsUsed) {
         });
         s.reset();
         return bytes(file);
-    };
-    auto foreign = [&](const char* sql) {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        sqlite3* db = nullptr;
-        sqlite3_open(file.c_str(), &db);
-        sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-        sqlite3_close(db);
     };
     struct Case {
         const char* name;
@@ -167,12 +170,6 @@ TEST_F(StoreDir, UnreadableFileIsMovedAsideAndAFreshStoreIsUsed) {
              writeBytes(file, b.substr(0, b.size() / 2));
          },
          ""},
-        {"other program", [&] { foreign("CREATE TABLE scores(name, points)"); }, "another program"},
-        {"wrong schema",
-         [&] {
-             foreign("CREATE TABLE settings(key, value); PRAGMA application_id = 1380140371; PRAGMA user_version = 1;");
-         },
-         "wrong schema"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,6 +186,7 @@ TEST_F(StoreDir, UnreadableFileIsMovedAsideAndAFreshStoreIsUsed) {
         EXPECT_FALSE(s->inMemory());
         EXPECT_EQ(s->getInt("PlayerLevel", -1), -1);
         s->setInt("PlayerLevel", 3);
+        EXPECT_FALSE(s->unsaved());
         s.reset();
         EXPECT_EQ(open()->getInt("PlayerLevel"), 3);
         EXPECT_EQ(capture.lines().size(), 1u);
@@ -200,26 +198,252 @@ TEST_F(StoreDir, UnreadableFileIsMovedAsideAndAFreshStoreIsUsed) {
     EXPECT_EQ(bytes(file + ".corrupt-2"), "junk");
 }
 
-TEST_F(StoreDir, FileLockedByAnotherWriterIsLeftAloneAndTheRunUsesMemory) {
+TEST_F(StoreDir, AnEmptyFileIsTheStore) {
+    fs::create_directories(dir);
+    writeBytes(file, "");
+    auto s = open();
+    EXPECT_TRUE(capture.lines().empty());
+    EXPECT_FALSE(s->inMemory());
+    s->setInt("PlayerLevel", 4);
+    s.reset();
+    EXPECT_EQ(open()->getInt("PlayerLevel"), 4);
+    EXPECT_EQ(countAside(), 0);
+}
+
+// Whatever else is at the store's place is someone's: it is read when it can be, never written,
+// moved or followed, and the run keeps its settings in memory, saying why once.
+TEST_F(StoreDir, AFileThatIsNotAStoreOfOursIsLeftAsItIs) {
+    const std::string outside = test::makeTempDir("store-outside");
+    auto sql = [&](const char* statements) {
+        fs::create_directories(dir);
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_exec(db, statements, nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    };
+    auto ours = [&](const char* statements) {
+        open()->setInt("PlayerLevel", 5);
+        sql(statements);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+        int level;  // what the run reads: the file's 5, or -1 when it cannot be read
+    };
+    const Case cases[] = {
+        {"a newer version's store", [&] { ours("PRAGMA user_version = 2"); },
+         "a store of a newer version of the game (store version 2, this one knows 1), which is never downgraded", -1},
+        {"application id 0", [&] { ours("PRAGMA application_id = 0"); }, "another program (application id 0)", -1},
+        {"another program's database", [&] { sql("CREATE TABLE scores(name, points)"); },
+         "another program (application id 0)", -1},
+        {"our id on a foreign table",
+         [&] {
+             sql("CREATE TABLE settings(key, value); PRAGMA application_id = 1380140371; PRAGMA user_version = 1;");
+         },
+         "unknown layout", -1},
+        {"a link to /dev/null",
+         [&] {
+             fs::create_directories(dir);
+             fs::create_symlink("/dev/null", file);
+         },
+         "is not a regular file", -1},
+        {"a link to a store outside the folder",
+         [&] {
+             {
+                 SettingsStore elsewhere(outside, log);
+                 elsewhere.setInt("PlayerLevel", 5);
+             }
+             fs::create_directories(dir);
+             fs::create_symlink(outside + "/settings.sqlite", file);
+         },
+         "is not a regular file", -1},
+        {"a folder", [&] { fs::create_directories(file); }, "is not a regular file", -1},
+        {"a FIFO",
+         [&] {
+             fs::create_directories(dir);
+             ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+         },
+         "is not a regular file", -1},
+        {"a link as its write-ahead log",
+         [&] {
+             open()->setInt("PlayerLevel", 5);
+             fs::create_symlink("/dev/null", file + "-wal");
+         },
+         "-wal' is not a regular file", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::remove_all(outside);
+        c.make();
+        const std::string before = fs::is_regular_file(fs::symlink_status(file)) ? bytes(file) : "";
+        capture.clear();
+        auto s = open();
+        ASSERT_EQ(capture.lines().size(), 1u);
+        const std::string& line = capture.lines()[0].text;
+        EXPECT_NE(line.find("is left as it is"), std::string::npos) << line;
+        EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+        EXPECT_NE(line.find("in memory only"), std::string::npos) << line;
+        EXPECT_TRUE(s->inMemory());
+        EXPECT_FALSE(s->unsaved());
+        EXPECT_EQ(s->getInt("PlayerLevel", -1), c.level);
+        s->setInt("PlayerLevel", 6);  // a won race
+        EXPECT_EQ(s->getInt("PlayerLevel"), 6);
+        EXPECT_TRUE(s->unsaved());
+        EXPECT_NE(s->unsavedReason().find("went to memory only"), std::string::npos) << s->unsavedReason();
+        s.reset();
+        EXPECT_EQ(countAside(), 0);
+        if (!before.empty()) {
+            EXPECT_EQ(bytes(file), before);
+        }
+        EXPECT_FALSE(fs::exists("/dev/null-journal"));
+        EXPECT_FALSE(fs::exists("/dev/null-wal"));
+        if (fs::exists(outside + "/settings.sqlite")) {
+            eng::Log quiet;
+            quiet.setStderr(false);
+            EXPECT_EQ(SettingsStore(outside, quiet).getInt("PlayerLevel"), 5);
+        }
+    }
+    fs::remove_all(outside);
+}
+
+TEST_F(StoreDir, AReaderInAnotherProcessDoesNotHoldASaveUp) {
+    open()->setInt("PlayerLevel", 5);
+    // The probe holds a read of the store open for two seconds; the save waits at most 50 ms.
+    const std::string probe = STORE_PROBE_PATH;
+    std::unique_ptr<FILE, int (*)(FILE*)> reader(popen((probe + " " + dir + " hold PlayerLevel 2").c_str(), "r"),
+                                                 pclose);
+    ASSERT_TRUE(reader);
+    char first[64] = {};
+    ASSERT_TRUE(std::fgets(first, sizeof first, reader.get()));
+    EXPECT_STREQ(first, "reading 5\n");
+    auto s = open(50);
+    s->atomically([&] {
+        s->setInt("PlayerLevel", 6);
+        s->setInt("Roundnumber", 3);
+    });
+    EXPECT_FALSE(s->unsaved()) << s->unsavedReason();
+    EXPECT_TRUE(capture.lines().empty());
+    char second[64] = {};
+    ASSERT_TRUE(std::fgets(second, sizeof second, reader.get()));
+    EXPECT_STREQ(second, "still 5\n");  // its read stays whole
+    reader.reset();
+    s.reset();
+    EXPECT_EQ(open()->getInt("PlayerLevel"), 6);
+}
+
+TEST_F(StoreDir, AWriterHoldingTheFileMakesASaveFailLoudlyAndTheFileKeepsItsValues) {
     open()->setInt("PlayerLevel", 5);
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE settings SET value = 6;", nullptr, nullptr, nullptr),
               SQLITE_OK);
-
     capture.clear();
     auto s = open(50);
+    EXPECT_FALSE(s->inMemory());
+    EXPECT_EQ(s->getInt("PlayerLevel"), 5);  // the last committed values
+    s->atomically([&] { s->setInt("PlayerLevel", 9); });
+    EXPECT_TRUE(s->unsaved());
     ASSERT_EQ(capture.lines().size(), 1u);
-    EXPECT_NE(capture.lines()[0].text.find("locked by another process"), std::string::npos);
-    EXPECT_TRUE(s->inMemory());
-    s->setInt("PlayerLevel", 9);
-    EXPECT_EQ(s->getInt("PlayerLevel"), 9);
-    EXPECT_FALSE(fs::exists(file + ".corrupt-1"));
-
+    EXPECT_NE(capture.lines()[0].text.find("cannot save a group of settings (database is locked"), std::string::npos)
+        << capture.lines()[0].text;
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
     s.reset();
     EXPECT_EQ(open()->getInt("PlayerLevel"), 5);
+    EXPECT_EQ(countAside(), 0);
+}
+
+TEST_F(StoreDir, IntegersThatDoNotFit32BitsAreNotCut) {
+    open()->setInt("PlayerLevel", 1);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "UPDATE settings SET value = 1099511627781 WHERE key = 'PlayerLevel'", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    auto s = open();
+    EXPECT_EQ(s->getInt("PlayerLevel", -1), -1);
+    EXPECT_EQ(s->findInt("PlayerLevel"), 1099511627781LL);
+    EXPECT_EQ(s->findInt("absent"), std::nullopt);
+}
+
+// Every read, write and sync the store makes while it opens, reads and saves a won level fails
+// in turn, once (a passing fault) and for good (a dead disk): the file is never moved aside, the
+// progress on disk is the old or the new, and a save that did not land is never reported as done.
+TEST_F(StoreDir, EveryFailedReadWriteOrSyncKeepsTheProgressAndNoLostSaveIsSilent) {
+    using Op = test::FaultVfs::Op;
+    test::FaultVfs vfs;
+    auto fresh = [&] {
+        fs::remove_all(dir);
+        vfs.disarm();
+        auto s = open();
+        s->setInt("PlayerLevel", 5);
+        s->setInt("Roundnumber", 2);
+    };
+    struct Run {
+        int read = -2;
+        bool reported = false;
+    };
+    auto play = [&] {
+        Run r;
+        auto s = open(50);
+        r.read = s->getInt("PlayerLevel", -1);
+        s->atomically([&] {
+            s->setInt("PlayerLevel", 6);
+            s->setInt("Roundnumber", 3);
+        });
+        r.reported = s->unsaved();
+        return r;
+    };
+    int cases = 0;
+    for (Op op : {Op::Read, Op::Write, Op::Sync}) {
+        fresh();
+        vfs.disarm();
+        play();
+        const int total = vfs.calls(op);
+        ASSERT_GT(total, 0);
+        for (int n = 1; n <= total; ++n)
+            for (bool sticky : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "op " << static_cast<int>(op) << " call " << n << " of " << total
+                                                  << (sticky ? " and every later one" : " once"));
+                fresh();
+                capture.clear();
+                vfs.arm(op, n, sticky);
+                const Run r = play();
+                vfs.disarm();
+                ++cases;
+                EXPECT_TRUE(r.read == 5 || r.read == -1) << r.read;
+                EXPECT_EQ(countAside(), 0);
+                eng::Log quiet;
+                quiet.setStderr(false);
+                eng::LogCapture after(quiet);
+                SettingsStore reopened(dir, quiet);
+                EXPECT_TRUE(after.lines().empty()) << (after.lines().empty() ? "" : after.lines()[0].text);
+                EXPECT_FALSE(reopened.inMemory());
+                const int level = reopened.getInt("PlayerLevel"), round = reopened.getInt("Roundnumber");
+                EXPECT_TRUE((level == 5 && round == 2) || (level == 6 && round == 3)) << level << " " << round;
+                if (level != 6) {
+                    EXPECT_TRUE(r.reported) << "a lost save was not reported";
+                }
+            }
+    }
+    EXPECT_GT(cases, 20);
+    // A full disk before there is any store: the empty file left is simply used next time.
+    fs::remove_all(dir);
+    vfs.arm(Op::Write, 1, true, true);
+    capture.clear();
+    {
+        auto s = open();
+        EXPECT_TRUE(s->inMemory());
+        ASSERT_EQ(capture.lines().size(), 1u);
+        EXPECT_NE(capture.lines()[0].text.find("the disk is full"), std::string::npos) << capture.lines()[0].text;
+    }
+    vfs.disarm();
+    capture.clear();
+    auto s = open();
+    EXPECT_FALSE(s->inMemory());
+    EXPECT_TRUE(capture.lines().empty());
+    EXPECT_EQ(countAside(), 0);
 }
 
 TEST(SettingsStore, EmptyDataDirKeepsSettingsInMemory) {

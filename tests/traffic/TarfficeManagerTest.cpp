@@ -43,7 +43,9 @@ TEST_F(SpawnerTest, SetPathTakesTheRoundsLanesInChildOrder) {
         SCOPED_TRACE(c.environment);
         SetUp();
         start(c.environment, c.round);
-        EXPECT_EQ(spawner->EnvironmentNumber, c.environment);
+        // A stored environment out of range is read as the level's own (level 0: environment 0).
+        EXPECT_EQ(spawner->EnvironmentNumber, c.environment <= 4 ? c.environment : 0);
+        spawner->EnvironmentNumber = c.environment;  // a designer field too: SetPath takes any number
         spawner->SetPath();
         EXPECT_EQ(lanes(spawner->_path0), c.road0);
         EXPECT_EQ(lanes(spawner->_path1), c.road1);

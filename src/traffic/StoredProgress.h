@@ -1,0 +1,36 @@
+#pragma once
+// The player's progress as the settings store holds it, range-checked where it is read. A store
+// can hold anything (an older build's bug, a hand edit, a damaged disk): an environment or round
+// outside its range, or one that does not fit 32 bits, is taken as the level's own place in the
+// cycle, and a level below 0 or past the 32-bit range as the nearest level there is, so every
+// stored value gives a playable race. `mended` says what was taken otherwise.
+#include <cstdint>
+#include <string>
+
+namespace eng {
+class SettingsStore;
+}
+
+namespace game {
+
+/// Where a level lies in the game's cycle of five environments of four rounds each.
+struct CyclePlace {
+    int environment = 0;
+    int round = 0;
+};
+inline CyclePlace cyclePlace(int level) { return {level / 4 % 5, level % 4}; }
+
+struct StoredProgress {
+    int32_t level = 0;
+    int32_t environment = 0;
+    int32_t round = 0;
+    /// The stored environment was out of range (its replacement is not in the store yet).
+    bool environmentMended = false;
+    /// What was out of range and what was used instead; empty when every value was in range.
+    std::string mended;
+
+    /// Reads "PlayerLevel", "Environnumber" and "Roundnumber" (absent: 0).
+    static StoredProgress read(const eng::SettingsStore& store);
+};
+
+}  // namespace game
