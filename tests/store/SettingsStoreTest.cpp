@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cfloat>
 #include <climits>
@@ -306,6 +308,54 @@ TEST_F(StoreDir, AFileThatIsNotAStoreOfOursIsLeftAsItIs) {
         }
     }
     fs::remove_all(outside);
+}
+
+// A store of another user that this one may not open: the root-owned 0600 store.
+TEST_F(StoreDir, AStoreThisUserMayNotOpenIsLeftAsItIs) {
+    open()->setInt("PlayerLevel", 5);
+    const std::string before = bytes(file);
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(out[0]);
+        // Root reads every file: the store is opened as nobody; anyone else as themselves, with the
+        // file closed to them.
+        if (geteuid() == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        } else if (chmod(file.c_str(), 0) != 0) {
+            _exit(3);
+        }
+        eng::Log quiet;
+        quiet.setStderr(false);
+        eng::LogCapture lines(quiet);
+        SettingsStore s(dir, quiet);
+        const std::string said = std::to_string(s.inMemory()) + " " + std::to_string(s.getInt("PlayerLevel", -1)) +
+                                 " " + std::to_string(lines.lines().size()) + " " +
+                                 (lines.lines().empty() ? "" : lines.lines()[0].text);
+        s.setInt("PlayerLevel", 6);
+        const std::string all = said + "|" + std::to_string(s.unsaved());
+        if (write(out[1], all.data(), all.size()) < 0) _exit(4);
+        _exit(0);
+    }
+    close(out[1]);
+    std::string said;
+    char buf[512];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    chmod(file.c_str(), 0600);
+    EXPECT_EQ(said.rfind("1 -1 1 ", 0), 0u) << said;
+    EXPECT_NE(said.find("is left as it is: it cannot be opened for reading and writing"), std::string::npos) << said;
+    EXPECT_NE(said.find("|1"), std::string::npos) << "the lost save was not reported: " << said;
+    EXPECT_EQ(bytes(file), before);
+    EXPECT_EQ(countAside(), 0);
+    EXPECT_EQ(open()->getInt("PlayerLevel"), 5);
 }
 
 TEST_F(StoreDir, AReaderInAnotherProcessDoesNotHoldASaveUp) {
