@@ -42,38 +42,15 @@ void tunnelling(benchmark::State& state) {
     state.counters["tunnelled"] = static_cast<double>(scene.pairsTunnelled());
 }
 
-BENCHMARK(engineTraffic)
-    ->Name("Traffic/engine")
-    ->ArgName("cars")
-    ->Arg(16)
-    ->Arg(256)
-    ->Arg(4096)
-    ->Iterations(kTicks)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(plainTraffic)
-    ->Name("Traffic/plain_bullet")
-    ->ArgName("cars")
-    ->Arg(16)
-    ->Arg(256)
-    ->Arg(4096)
-    ->Iterations(kTicks)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(plainRaceTraffic)
-    ->Name("Traffic/plain_bullet_race")
-    ->ArgName("cars")
-    ->Arg(16)
-    ->Arg(256)
-    ->Arg(4096)
-    ->Iterations(kTicks)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(tunnelling)
-    ->Name("Tunnelling/engine")
-    ->ArgName("cars")
-    ->Arg(16)
-    ->Arg(256)
-    ->Arg(4096)
-    ->Iterations(kTicks)
-    ->Unit(benchmark::kMillisecond);
+// The same car counts and tick count for every side of the comparison.
+void carCounts(benchmark::internal::Benchmark* b) {
+    b->ArgName("cars")->Arg(16)->Arg(256)->Arg(4096)->Iterations(kTicks);
+}
+
+BENCHMARK(engineTraffic)->Name("Traffic/engine")->Apply(carCounts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(plainTraffic)->Name("Traffic/plain_bullet")->Apply(carCounts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(plainRaceTraffic)->Name("Traffic/plain_bullet_race")->Apply(carCounts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(tunnelling)->Name("Tunnelling/engine")->Apply(carCounts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -17,17 +17,17 @@
 namespace {
 
 std::vector<int> monoSamples(const std::string& path, int& rate) {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     Uint8* buffer = nullptr;
     Uint32 bytes = 0;
     std::vector<int> out;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &buffer, &bytes)) {
+    if (!SDL_LoadWAV(path.c_str(), &format, &buffer, &bytes)) {
         ADD_FAILURE() << path << ": " << SDL_GetError();
         return out;
     }
-    EXPECT_EQ(spec.format, AUDIO_S16LSB) << path;
-    EXPECT_EQ(spec.channels, 1) << path;
-    rate = spec.freq;
+    EXPECT_EQ(format.format, AUDIO_S16LSB) << path;
+    EXPECT_EQ(format.channels, 1) << path;
+    rate = format.freq;
     for (Uint32 i = 0; i + 1 < bytes; i += 2) {
         std::int16_t v;
         std::memcpy(&v, buffer + i, sizeof v);
