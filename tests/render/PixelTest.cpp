@@ -1,6 +1,7 @@
 // Offscreen pictures of small fixture scenes, checked pixel by pixel.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/Texture.h"
 #include "platform/render/TrailRenderer.h"
 #include "platform/scene/AssetStore.h"
 #include "render/RenderFixture.h"
@@ -88,6 +90,91 @@ TEST(RenderPixels, DirectionalLightCastsShadowFromItsCasterLayers) {
         EXPECT_GT(lit, 0.5f);
         if (c.shadowed) EXPECT_LT(shadowed, lit * 0.6f) << "mask " << c.casters.bits << " size " << c.resolution;
         else EXPECT_NEAR(shadowed, lit, 0.02f) << "mask " << c.casters.bits << " size " << c.resolution;
+    }
+}
+
+// A lit material draws with only the features it uses compiled in: each one still shows when a
+// material takes it up, and the plain lit ground stays as it was when it does not.
+TEST(RenderPixels, EachMaterialFeatureShowsWhenAMaterialUsesIt) {
+    struct Look {
+        eng::Color lit, shadowed;  // ground beside the box and in its shadow
+        float total = 0;           // the whole picture's luminance
+    };
+    auto draw = [](const std::function<void(eng::Material&, eng::MeshRenderer&, eng::Renderer&)>& edit) {
+        test::RenderedScene s("render_scene_shadow.json", 144, 256);
+        auto& ground = *s.engine->find("Ground")->getComponent<eng::MeshRenderer>();
+        edit(ground.material(), ground, *s.renderer);
+        auto img = s.frame();
+        auto [sx, sy] = pixelOf(*s.engine, img, {1.4f, 0, 0});
+        auto [lx, ly] = pixelOf(*s.engine, img, {-1.4f, 0, 0});
+        Look l{img.at(lx, ly), img.at(sx, sy)};
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) l.total += luminance(img.at(x, y));
+        return l;
+    };
+    auto near = [](const eng::Color& a, const eng::Color& b) { return test::near(a, b.r, b.g, b.b, 0.02f); };
+    const Look plain = draw([](eng::Material&, eng::MeshRenderer&, eng::Renderer&) {});
+    ASSERT_LT(luminance(plain.shadowed), luminance(plain.lit) * 0.6f);
+    const Look fogged = draw([](eng::Material&, eng::MeshRenderer&, eng::Renderer& r) {
+        r.fogColor = {1, 0, 0, 1};
+        r.fogStart = 0;
+        r.fogEnd = 30;
+    });
+
+    struct Case {
+        const char* name;
+        std::function<void(eng::Material&, eng::MeshRenderer&, eng::Renderer&)> edit;
+        std::function<bool(const Look&)> shows;
+    };
+    const Case cases[] = {
+        {"unlit: its own colour, no light or shadow",
+         [](eng::Material& m, eng::MeshRenderer&, eng::Renderer&) { m.shader = "Unlit"; },
+         [&](const Look& l) { return test::near(l.lit, 0.8f, 0.8f, 0.8f, 0.01f) && near(l.shadowed, l.lit); }},
+        {"texture: the colour times the texel",
+         [](eng::Material& m, eng::MeshRenderer&, eng::Renderer&) {
+             m.setTexture("_MainTex", eng::Texture::solid(2, 2, 255, 128, 0));
+         },
+         [&](const Look& l) {
+             return near(l.lit, {plain.lit.r, plain.lit.g * 128 / 255, 0, 1}) &&
+                    near(l.shadowed, {plain.shadowed.r, plain.shadowed.g * 128 / 255, 0, 1});
+         }},
+        {"gloss: a highlight on top of the same light",
+         [](eng::Material& m, eng::MeshRenderer&, eng::Renderer&) { m.setFloat("_Glossiness", 0.4f); },
+         [&](const Look& l) { return l.total > plain.total + 1 && luminance(l.shadowed) < luminance(l.lit) * 0.6f; }},
+        {"not receiving shadows: the shadowed ground as the lit",
+         [](eng::Material&, eng::MeshRenderer& r, eng::Renderer&) { r.receiveShadows = false; },
+         [&](const Look& l) { return near(l.lit, plain.lit) && near(l.shadowed, plain.lit); }},
+        {"fog: the scene's fog reddens it",
+         [](eng::Material&, eng::MeshRenderer&, eng::Renderer& r) {
+             r.fogColor = {1, 0, 0, 1};
+             r.fogStart = 0;
+             r.fogEnd = 30;
+         },
+         [&](const Look& l) {
+             return l.lit.r > plain.lit.r && l.lit.g < plain.lit.g - 0.1f && l.lit.b < plain.lit.b - 0.1f;
+         }},
+        {"fog kept off by the material",
+         [](eng::Material& m, eng::MeshRenderer&, eng::Renderer& r) {
+             m.setFloat("_Fog", 0);
+             r.fogColor = {1, 0, 0, 1};
+             r.fogStart = 0;
+             r.fogEnd = 30;
+         },
+         [&](const Look& l) { return near(l.lit, plain.lit) && near(l.shadowed, plain.shadowed); }},
+        {"fog on the textured ground too",
+         [](eng::Material& m, eng::MeshRenderer&, eng::Renderer& r) {
+             m.setTexture("_MainTex", eng::Texture::solid(2, 2, 255, 255, 255));
+             r.fogColor = {1, 0, 0, 1};
+             r.fogStart = 0;
+             r.fogEnd = 30;
+         },
+         [&](const Look& l) { return near(l.lit, fogged.lit) && near(l.shadowed, fogged.shadowed); }},
+    };
+    for (const Case& c : cases) {
+        const Look l = draw(c.edit);
+        EXPECT_TRUE(c.shows(l)) << c.name << ": beside the box (" << l.lit.r << ", " << l.lit.g << ", " << l.lit.b
+                                << "), in its shadow (" << l.shadowed.r << ", " << l.shadowed.g << ", " << l.shadowed.b
+                                << "), picture " << l.total << " against " << plain.total;
     }
 }
 

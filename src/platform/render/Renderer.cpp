@@ -97,7 +97,22 @@ float alignmentX(TextAlign a) { return a == TextAlign::Left ? 0.0f : a == TextAl
 }  // namespace
 
 struct Renderer::Gpu {
-    ShaderProgram lit{"lit", shaders::kLitVertex, shaders::kLitFragment};
+    // The lit program with each feature compiled in or out, made when first drawn with.
+    enum LitFeature : unsigned { Textured = 1, Shadows = 2, Fog = 4, Gradient = 8, Specular = 16, Unlit = 32 };
+    struct LitVariant {
+        std::unique_ptr<ShaderProgram> program;
+        uint64_t view = 0;  // the view whose uniforms it holds
+    };
+    std::array<LitVariant, 64> litVariants;
+    // The uniforms every variant shares within one view (set on a variant when it is first used).
+    struct LitView {
+        Mat4 viewProj{1.0f}, lightViewProj{1.0f};
+        Vec3 lightDir{0.0f}, lightColor{0.0f}, ambientSky{0.0f}, ambientGround{0.0f}, cameraPos{0.0f}, fogColor{0.0f};
+        Vec2 fog{0.0f};
+        float shadowStrength = 0;
+        bool fogOn = false;
+        uint64_t serial = 0;
+    } litView;
     ShaderProgram depth{"depth", shaders::kPositionVertex, shaders::kDepthFragment};
     ShaderProgram projector{"projector", shaders::kPositionVertex, shaders::kProjectorFragment};
     ShaderProgram blob{"blob", shaders::kBlobVertex, shaders::kBlobFragment};
@@ -141,9 +156,6 @@ struct Renderer::Gpu {
     GLuint sceneTarget() const { return scaled() ? sceneFbo.id() : target(); }
 
     Gpu() {
-        lit.use();
-        lit.set("uMainTex", 0);
-        lit.set("uShadowMap", 1);
         projector.use();
         projector.set("uDepth", 2);
     }
@@ -283,29 +295,64 @@ struct Renderer::Gpu {
         return r.hi.x >= shadowBox.x && r.hi.y >= shadowBox.y && r.lo.x <= shadowBox.z && r.lo.y <= shadowBox.w;
     }
 
-    // A material's colour, texture and switches on the lit program.
+    ShaderProgram& litProgram(unsigned features) {
+        LitVariant& v = litVariants[features];
+        if (!v.program) {
+            std::string defines;
+            for (const auto& [bit, name] :
+                 {std::pair{Textured, "TEXTURED"}, std::pair{Shadows, "SHADOWS"}, std::pair{Fog, "FOG"},
+                  std::pair{Gradient, "GRADIENT"}, std::pair{Specular, "SPECULAR"}, std::pair{Unlit, "UNLIT"}})
+                if (features & bit) defines += std::string("#define ") + name + "\n";
+            v.program = std::make_unique<ShaderProgram>("lit", shaders::withDefines(shaders::kLitVertex, defines),
+                                                        shaders::withDefines(shaders::kLitFragment, defines));
+            v.program->use();
+            v.program->set("uMainTex", 0);
+            v.program->set("uShadowMap", 1);
+        }
+        ShaderProgram& p = *v.program;
+        p.use();
+        if (v.view != litView.serial) {
+            v.view = litView.serial;
+            const LitView& l = litView;
+            p.set("uViewProj", l.viewProj);
+            p.set("uLightViewProj", l.lightViewProj);
+            p.set("uLightDir", l.lightDir);
+            p.set("uLightColor", l.lightColor);
+            p.set("uAmbientSky", l.ambientSky);
+            p.set("uAmbientGround", l.ambientGround);
+            p.set("uShadowStrength", l.shadowStrength);
+            p.set("uCameraPos", l.cameraPos);
+            p.set("uFogColor", l.fogColor);
+            p.set("uFog", l.fog);
+        }
+        return p;
+    }
+
+    // A material's colour and texture on the lit program made for what it uses.
     void bindMaterial(const DrawItem& it) {
         const Material& m = *it.material;
-        lit.set("uColor", toVec4(m.color()));
-        lit.set("uUnlit", m.shader == "Unlit" ? 1 : 0);
-        lit.set("uGloss", m.getFloat("_Glossiness"));
-        lit.set("uReceiveShadows", it.receiveShadows && shadowsOn ? 1 : 0);
-        lit.set("uFogOn", !m.hasProperty("_Fog") || m.getFloat("_Fog") > 0 ? 1 : 0);
+        const bool unlit = m.shader == "Unlit";
+        const float gloss = m.getFloat("_Glossiness");
         const bool gradient = m.hasProperty("_ColorTop");
-        lit.set("uGradient", gradient ? 1 : 0);
+        auto tex = m.mainTexture();
+        unsigned features = 0;
+        if (tex) features |= Textured;
+        if (gradient) features |= Gradient;
+        if (litView.fogOn && (!m.hasProperty("_Fog") || m.getFloat("_Fog") > 0)) features |= Fog;
+        if (unlit) features |= Unlit;
+        else {
+            if (it.receiveShadows && shadowsOn) features |= Shadows;
+            if (gloss != 0) features |= Specular;
+        }
+        ShaderProgram& lit = litProgram(features);
+        lit.set("uColor", toVec4(m.color()));
+        if (features & Specular) lit.set("uGloss", gloss);
         if (gradient) {
             lit.set("uColorTop", toVec4(m.getColor("_ColorTop")));
             lit.set("uGradientY", Vec2(m.getFloat("_GradientBottom"), m.getFloat("_GradientTop")));
         }
-        auto tex = m.mainTexture();
         glActiveTexture(GL_TEXTURE0);
-        if (tex) {
-            glBindTexture(GL_TEXTURE_2D, resources.texture(tex.shared()));
-            lit.set("uHasTex", 1);
-        } else {
-            glBindTexture(GL_TEXTURE_2D, 0);
-            lit.set("uHasTex", 0);
-        }
+        glBindTexture(GL_TEXTURE_2D, tex ? resources.texture(tex.shared()) : 0);
     }
 
     GLuint atlas(const Font& font) {
@@ -821,18 +868,19 @@ void Renderer::shadowPass(const Frame& frame, const View& view) {
 
 void Renderer::useLit(const Frame& frame, const View& view) {
     Gpu& g = *gpu_;
-    ShaderProgram& lit = g.lit;
-    lit.use();
-    lit.set("uViewProj", view.viewProj);
-    lit.set("uLightViewProj", g.lightViewProj);
-    lit.set("uLightDir", frame.lightDir);
-    lit.set("uLightColor", frame.lightColor);
-    lit.set("uAmbientSky", toVec3(ambientSky));
-    lit.set("uAmbientGround", toVec3(ambientGround));
-    lit.set("uShadowStrength", g.shadowsOn ? frame.shadowStrength : 0.0f);
-    lit.set("uCameraPos", view.position);
-    lit.set("uFogColor", toVec3(fogColor));
-    lit.set("uFog", Vec2(fogStart, fogEnd));
+    Gpu::LitView& l = g.litView;
+    l.viewProj = view.viewProj;
+    l.lightViewProj = g.lightViewProj;
+    l.lightDir = frame.lightDir;
+    l.lightColor = frame.lightColor;
+    l.ambientSky = toVec3(ambientSky);
+    l.ambientGround = toVec3(ambientGround);
+    l.shadowStrength = g.shadowsOn ? frame.shadowStrength : 0.0f;
+    l.cameraPos = view.position;
+    l.fogColor = toVec3(fogColor);
+    l.fog = Vec2(fogStart, fogEnd);
+    l.fogOn = fogEnd > fogStart;
+    ++l.serial;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, g.shadowMap.id());
 }

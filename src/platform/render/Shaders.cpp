@@ -1,5 +1,7 @@
 #include "platform/render/Shaders.h"
 
+#include <string>
+
 namespace eng::shaders {
 
 const char* const kLitVertex = R"(#version 300 es
@@ -11,50 +13,78 @@ layout(location = 4) in vec4 aModel1;
 layout(location = 5) in vec4 aModel2;
 layout(location = 6) in vec4 aModel3;
 uniform mat4 uViewProj;
+#ifdef SHADOWS
 uniform mat4 uLightViewProj;
-out vec3 vNormal;
-out vec2 vUv;
-out vec3 vWorld;
 out vec4 vShadow;
+#endif
+#ifndef UNLIT
+out vec3 vNormal;
+#endif
+#ifdef TEXTURED
+out vec2 vUv;
+#endif
+#if defined(FOG) || defined(GRADIENT) || defined(SPECULAR)
+#define WORLD
+out vec3 vWorld;
+#endif
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPos, 1.0);
+#ifdef WORLD
     vWorld = world.xyz;
+#endif
+#ifndef UNLIT
     vNormal = mat3(model) * aNormal;
+#endif
+#ifdef TEXTURED
     vUv = aUv;
+#endif
+#ifdef SHADOWS
     vShadow = uLightViewProj * world;
+#endif
     gl_Position = uViewProj * world;
 }
 )";
 
+// Each feature is compiled in or out (a software renderer runs both sides of a branch).
 const char* const kLitFragment = R"(#version 300 es
 precision highp float;
 precision highp sampler2DShadow;
 uniform vec4 uColor;
-uniform sampler2D uMainTex;
-uniform int uHasTex;
-uniform int uUnlit;
-uniform float uGloss;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
+uniform vec3 uCameraPos;
+#ifdef TEXTURED
+uniform sampler2D uMainTex;
+in vec2 vUv;
+#endif
+#ifdef SPECULAR
+uniform float uGloss;
+#endif
+#ifdef SHADOWS
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowStrength;
-uniform int uReceiveShadows;
-uniform vec3 uCameraPos;
+in vec4 vShadow;
+#endif
+#ifdef FOG
 uniform vec3 uFogColor;
 uniform vec2 uFog;
-uniform int uFogOn;
-uniform int uGradient;
+#endif
+#ifdef GRADIENT
 uniform vec4 uColorTop;
 uniform vec2 uGradientY;
+#endif
+#ifndef UNLIT
 in vec3 vNormal;
-in vec2 vUv;
+#endif
+#if defined(FOG) || defined(GRADIENT) || defined(SPECULAR)
 in vec3 vWorld;
-in vec4 vShadow;
+#endif
 out vec4 fragColor;
 
+#ifdef SHADOWS
 float shadowAt(vec3 n) {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
@@ -62,30 +92,39 @@ float shadowAt(vec3 n) {
     p.z -= 0.0015 + 0.004 * slope;
     return texture(uShadowMap, p);
 }
+#endif
 
 void main() {
     vec4 base = uColor;
-    if (uGradient == 1) base = mix(base, uColorTop, smoothstep(uGradientY.x, uGradientY.y, vWorld.y));
-    if (uHasTex == 1) base *= texture(uMainTex, vUv);
-    vec3 color;
-    if (uUnlit == 1) {
-        color = base.rgb;
-    } else {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float ndl = max(dot(n, -uLightDir), 0.0);
-        float lit = 1.0;
-        if (uReceiveShadows == 1 && ndl > 0.0) lit = mix(1.0, shadowAt(n), uShadowStrength);
-        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        vec3 v = normalize(uCameraPos - vWorld);
-        vec3 h = normalize(v - uLightDir);
-        float specular = pow(max(dot(n, h), 0.0), 8.0 + uGloss * 56.0) * uGloss * ndl * lit;
-        color = base.rgb * (ambient + uLightColor * ndl * lit) + uLightColor * specular * 0.6;
-    }
-    if (uFogOn == 1 && uFog.y > uFog.x) {
-        float f = clamp((distance(uCameraPos, vWorld) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-        color = mix(color, uFogColor, f);
-    }
+#ifdef GRADIENT
+    base = mix(base, uColorTop, smoothstep(uGradientY.x, uGradientY.y, vWorld.y));
+#endif
+#ifdef TEXTURED
+    base *= texture(uMainTex, vUv);
+#endif
+#ifdef UNLIT
+    vec3 color = base.rgb;
+#else
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float ndl = max(dot(n, -uLightDir), 0.0);
+    float lit = 1.0;
+#ifdef SHADOWS
+    if (ndl > 0.0) lit = mix(1.0, shadowAt(n), uShadowStrength);
+#endif
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vec3 color = base.rgb * (ambient + uLightColor * ndl * lit);
+#ifdef SPECULAR
+    vec3 v = normalize(uCameraPos - vWorld);
+    vec3 h = normalize(v - uLightDir);
+    float specular = pow(max(dot(n, h), 0.0), 8.0 + uGloss * 56.0) * uGloss * ndl * lit;
+    color += uLightColor * specular * 0.6;
+#endif
+#endif
+#ifdef FOG
+    float f = clamp((distance(uCameraPos, vWorld) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    color = mix(color, uFogColor, f);
+#endif
     fragColor = vec4(color, base.a);
 }
 )";
@@ -124,31 +163,30 @@ void main() {
 }
 )";
 
-// Modes: 0 colour, 1 colour x texture, 2 colour with the font atlas as alpha, 3 soft round dot,
-// 4 rounded rectangle (vRect: half size in pixels and corner radius; uv: pixel offset from the centre).
+// One program per mode (MODE 0 colour, 1 colour x texture, 2 colour with the font atlas as alpha,
+// 3 soft round dot, 4 rounded rectangle: vRect is its half size in pixels and corner radius, uv the
+// pixel offset from the centre).
 const char* const kSpriteFragment = R"(#version 300 es
 precision highp float;
 uniform sampler2D uTex;
-uniform int uMode;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vRect;
 out vec4 fragColor;
 void main() {
     vec4 c = vColor;
-    if (uMode == 1) {
-        c *= texture(uTex, vUv);
-    } else if (uMode == 2) {
-        float a = texture(uTex, vUv).r;
-        c.a *= a;
-    } else if (uMode == 3) {
-        float d = length(vUv * 2.0 - 1.0);
-        c.a *= 1.0 - smoothstep(0.55, 1.0, d);
-    } else if (uMode == 4) {
-        vec2 q = abs(vUv) - (vRect.xy - vRect.z);
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vRect.z;
-        c.a *= clamp(0.5 - d, 0.0, 1.0);
-    }
+#if MODE == 1
+    c *= texture(uTex, vUv);
+#elif MODE == 2
+    c.a *= texture(uTex, vUv).r;
+#elif MODE == 3
+    float d = length(vUv * 2.0 - 1.0);
+    c.a *= 1.0 - smoothstep(0.55, 1.0, d);
+#elif MODE == 4
+    vec2 q = abs(vUv) - (vRect.xy - vRect.z);
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vRect.z;
+    c.a *= clamp(0.5 - d, 0.0, 1.0);
+#endif
     if (c.a <= 0.002) discard;
     fragColor = c;
 }
@@ -207,5 +245,11 @@ void main() {
     fragColor = vec4(uColor.rgb, a);
 }
 )";
+
+std::string withDefines(const char* source, const std::string& defines) {
+    const std::string s = source;
+    const size_t line = s.find('\n') + 1;  // after the #version line, which must come first
+    return s.substr(0, line) + defines + s.substr(line);
+}
 
 }  // namespace eng::shaders

@@ -1,13 +1,24 @@
 #include "platform/render/SpriteBatch.h"
 
 #include <cstddef>
+#include <string>
 
 #include "platform/render/Shaders.h"
 
 namespace eng {
 
+namespace {
+
+ShaderProgram spriteProgram(int mode) {
+    return {"sprite", shaders::kSpriteVertex,
+            shaders::withDefines(shaders::kSpriteFragment, "#define MODE " + std::to_string(mode) + "\n")};
+}
+
+}  // namespace
+
 SpriteBatch::SpriteBatch()
-    : program_("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment),
+    : programs_{spriteProgram(Plain), spriteProgram(Textured), spriteProgram(Glyphs), spriteProgram(Dot),
+                spriteProgram(RoundedRect)},
       vao_(gl::makeVertexArray()),
       vbo_(gl::makeBuffer()) {
     glBindVertexArray(vao_.id());
@@ -22,15 +33,16 @@ SpriteBatch::SpriteBatch()
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, rect)));
     glBindVertexArray(0);
-    program_.use();
-    program_.set("uTex", 0);
+    for (ShaderProgram& p : programs_) {
+        p.use();
+        p.set("uTex", 0);
+    }
 }
 
 void SpriteBatch::begin(const Mat4& viewProj, bool depthTest) {
     vertices_.clear();
     drawCalls_ = 0;
-    program_.use();
-    program_.set("uViewProj", viewProj);
+    viewProj_ = viewProj;
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_CULL_FACE);
@@ -58,8 +70,9 @@ void SpriteBatch::quad(const Vertex& a, const Vertex& b, const Vertex& c, const 
 
 void SpriteBatch::flush() {
     if (vertices_.empty()) return;
-    program_.use();
-    program_.set("uMode", static_cast<int>(mode_));
+    ShaderProgram& program = programs_[static_cast<size_t>(mode_)];
+    program.use();
+    program.set("uViewProj", viewProj_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glBindVertexArray(vao_.id());

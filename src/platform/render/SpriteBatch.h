@@ -1,6 +1,8 @@
 #pragma once
 // Collects coloured, textured triangles and draws them in as few calls as the changes of
-// texture and mode allow. One vertex buffer, refilled every flush.
+// texture and mode allow. One vertex buffer, refilled every flush; one program per mode, so a
+// software renderer shades a plain quad without the other modes' work.
+#include <array>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -36,7 +38,9 @@ private:
     void use(GLuint texture, Mode mode);
     void flush();
 
-    ShaderProgram program_;
+    static constexpr int kModes = 5;
+    std::array<ShaderProgram, kModes> programs_;
+    Mat4 viewProj_{1.0f};
     gl::VertexArray vao_;
     gl::Buffer vbo_;
     std::vector<Vertex> vertices_;
