@@ -10,14 +10,15 @@ namespace app {
 
 namespace {
 
-// The car's footprint: the union of its colliders' world bounds, as half-sizes around its
-// position; a car without colliders counts as a unit box.
-eng::Vec3 extentsOf(const eng::GameObject& car) {
+// The car's footprint: the union of its active colliders' world bounds, as half-sizes around its
+// position; a car without any counts as a unit box.
+eng::Vec3 extentsOf(const eng::GameObject& car, const std::vector<const eng::Collider*>& colliders) {
     const eng::Vec3 p = car.transform().position();
     bool any = false;
     eng::Vec3 lo{0.0f}, hi{0.0f};
-    for (const eng::Collider* c : car.getComponentsInChildren<eng::Collider>()) {
-        if (!c->enabled()) continue;
+    for (const eng::Collider* c : colliders) {
+        // What a walk of the active hierarchy would find: objects inactive in it are skipped.
+        if (!c->enabled() || !c->gameObject().activeInHierarchy()) continue;
         const eng::Bounds b = c->bounds();
         lo = any ? glm::min(lo, b.min()) : b.min();
         hi = any ? glm::max(hi, b.max()) : b.max();
@@ -50,7 +51,13 @@ void TrafficWatch::observe(eng::Engine& engine, double gameTime) {
             car.sinceTime = gameTime;
         }
         car.position = p;
-        car.extents = extentsOf(*o);
+        // The search through the car's parts is kept until some hierarchy changes shape.
+        if (fresh || car.structure != engine.structureStamp()) {
+            const auto found = o->getComponentsInChildren<eng::Collider>(true);
+            car.colliders.assign(found.begin(), found.end());
+            car.structure = engine.structureStamp();
+        }
+        car.extents = extentsOf(*o, car.colliders);
         car.look = look_;
     }
     std::erase_if(cars_, [&](const auto& entry) { return entry.second.look != look_; });

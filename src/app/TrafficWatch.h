@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <limits>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/Math.h"
 
 namespace eng {
+class Collider;
 class Engine;
-}
+}  // namespace eng
 
 namespace app {
 
@@ -46,6 +48,8 @@ private:
         double sinceTime = 0;
         bool moving = false;  // velocity measured at least once
         uint64_t look = 0;
+        std::vector<const eng::Collider*> colliders;  // in its hierarchy, active or not
+        uint64_t structure = 0;                       // the engine's structure stamp when they were found
     };
     std::unordered_map<uint64_t, Car> cars_;  // by instance id
     uint64_t look_ = 0;

@@ -156,6 +156,7 @@ GameObject& Engine::createObject(std::string name, Transform* parent) {
 }
 
 void Engine::addToScene(const std::vector<std::shared_ptr<GameObject>>& list) {
+    structureChanged();
     for (const auto& o : list) {
         o->inScene_ = true;
         o->template_ = false;
@@ -370,6 +371,7 @@ void Engine::destroy(Component& component) {
 
 void Engine::removeDestroyed() {
     if (destroyQueue_.empty() && componentDestroyQueue_.empty()) return;
+    structureChanged();
     for (int round = 0; round < 16 && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++round) {
         // Weak handles: an entry may lie inside a subtree that an earlier entry removed.
         std::vector<std::weak_ptr<GameObject>> queue;

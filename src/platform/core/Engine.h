@@ -145,6 +145,12 @@ public:
     const std::vector<std::shared_ptr<GameObject>>& objects() const { return objects_; }
     /// Components of the running scene in creation order (destroyed ones until end of frame).
     const std::vector<Component*>& components() const { return components_; }
+    /// Increases whenever a hierarchy may have changed shape: objects entering or leaving the scene,
+    /// a component added or removed, a parent changed. What a walk of a hierarchy found (pointers
+    /// included) stays valid while this is unchanged.
+    uint64_t structureStamp() const { return structureStamp_; }
+    /// Notes a change of shape (objects and transforms call it).
+    void structureChanged() { ++structureStamp_; }
 
     /// Runs f as callback `callback` of component c: an exception is logged in one line naming
     /// the class, the callback and the object, and the engine carries on. Returns false on a fault.
@@ -224,6 +230,7 @@ private:
     std::vector<Component*> componentDestroyQueue_;
     uint64_t nextObjectId_ = 1;
     uint64_t nextComponentIndex_ = 1;
+    uint64_t structureStamp_ = 0;
     FramePhase phase_ = FramePhase::Idle;
     int dispatchDepth_ = 0;
     bool paused_ = false;

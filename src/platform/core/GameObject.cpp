@@ -59,6 +59,7 @@ void GameObject::attach(std::shared_ptr<Component> c, const TypeInfo* type) {
     c->hooks_ = c->type_ ? c->type_->hooks() : Component::kAllHooks;
     Component& ref = *c;
     components_.push_back(std::move(c));
+    engine_->structureChanged();
     if (inScene_) {
         engine_->registerComponent(ref);
         if (activeInHierarchy_) {

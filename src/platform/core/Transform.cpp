@@ -6,6 +6,8 @@
 
 #include <glm/gtc/matrix_inverse.hpp>
 
+#include "platform/core/Engine.h"
+
 namespace eng {
 
 namespace {
@@ -52,6 +54,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     Quat wr = rotation();
     Vec3 ws = lossyScale();
     detachFromParent();
+    owner_->engine().structureChanged();
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
