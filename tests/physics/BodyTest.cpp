@@ -94,6 +94,27 @@ TEST_F(PhysicsTest, KinematicBodyTurnedDynamicStillCollides) {
     EXPECT_NEAR(bone.transform().position().y, 0.25f, 0.03f);
 }
 
+// A kinematic body that code carried along (as the animator carries a runner's bones) has no
+// velocity of its own: turned dynamic, it drops where it is instead of flying on.
+TEST_F(PhysicsTest, AKinematicBodyCarriedByCodeStartsAtRestWhenTurnedDynamic) {
+    load("physics_bodies.json");
+    test::advance(*engine, 0.5);
+    auto& bone = object("Bone");
+    for (int i = 0; i < 30; ++i) {
+        bone.transform().translate({0.05f, 0, 0});  // 3 units a second along x
+        test::advance(*engine, 1.0 / 60);
+    }
+    auto& body = *bone.getComponent<eng::RigidBody>();
+    const float x = bone.transform().position().x;
+    body.setKinematic(false);
+    EXPECT_LT(glm::length(body.velocity()), 1e-4f);
+    test::advance(*engine, 1.0);
+    EXPECT_NEAR(bone.transform().position().x, x, 0.05f);
+    // A velocity given to the dynamic body afterwards is its own.
+    body.setVelocity({1, 0, 0});
+    EXPECT_NEAR(body.velocity().x, 1.0f, 1e-5f);
+}
+
 // Bodies deep in a rotated hierarchy fall straight down in world space, parents and children alike.
 TEST_F(PhysicsTest, NestedBodiesWriteTheirWorldPoseBack) {
     load("physics_bodies.json");

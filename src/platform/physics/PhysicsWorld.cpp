@@ -571,8 +571,15 @@ void PhysicsWorld::Impl::applyProperties(RigidBody& b, bool readd) {
             rb.setAngularFactor(factorFor(c, RigidbodyConstraints::FreezeRotationX,
                                           RigidbodyConstraints::FreezeRotationY,
                                           RigidbodyConstraints::FreezeRotationZ));
-            rb.setLinearVelocity(rb.getLinearVelocity() * rb.getLinearFactor());
-            rb.setAngularVelocity(rb.getAngularVelocity() * rb.getAngularFactor());
+            if (kinematicChanged) {
+                // The velocity Bullet derived from code's moves of a kinematic body is not the
+                // body's own: it starts at rest, as a body does that code placed there.
+                rb.setLinearVelocity(btVector3(0, 0, 0));
+                rb.setAngularVelocity(btVector3(0, 0, 0));
+            } else {
+                rb.setLinearVelocity(rb.getLinearVelocity() * rb.getLinearFactor());
+                rb.setAngularVelocity(rb.getAngularVelocity() * rb.getAngularFactor());
+            }
             rb.updateInertiaTensor();
         }
         rb.forceActivationState(ACTIVE_TAG);
