@@ -100,6 +100,10 @@ JOY_PUSH_FLOOR = 1e-4
 JOY_DEAD_ZONE = 0.08
 RUNNER_COLOURS = [[0.20, 0.55, 1.0, 1], [0.95, 0.30, 0.25, 1], [0.30, 0.80, 0.35, 1], [0.95, 0.75, 0.20, 1]]
 
+# Seconds a race runner takes to rise from where it lay into its run: with the run held still
+# meanwhile, this is most of what a hit costs.
+GET_UP_TIME = 1.0
+
 # Cars: body size, colour, speed, how hard they throw.
 CARS = [
     {"file": "car_sedan", "size": [1.9, 0.75, 0.95], "cabin": [1.0, 0.45, 0.85], "colour": [0.85, 0.15, 0.15],
@@ -968,7 +972,10 @@ def build_race():
         {"type": "Player", "enabled": False, "Playername": "You", "PlayerColor": RUNNER_COLOURS[0],
          "_rag": "#r0_runner", "obs": ["#crown", "#trophy"], "_Joy": joy, "speed": PLAYER_SPEED,
          "Projection": "#r0_marker"},
-        {"type": "RotationFix"}, course_bounds("r0_")], RUNNER_COLOURS[0], {"isPlayer": True})
+        {"type": "RotationFix"}, course_bounds("r0_"),
+        # The run's root motion stops while the runner is down: a hit costs the time it lies.
+        {"type": "GetUpInPlace", "_rag": "#r0_runner", "_anim": "#r0_runner:Animator"}],
+        RUNNER_COLOURS[0], {"isPlayer": True, "ragdollToAnimBlendTime": GET_UP_TIME})
     players.append("#" + hips)
     roots.append(rroot)
     # Over the player's runner wherever it goes: "YOU" on a plate in the player's colour and an
@@ -999,7 +1006,8 @@ def build_race():
         rroot, hips = runner(s, "r%d_" % k, "Runner%d" % k, (0, 0, 0), [
             {"type": "AIPlayer", "enabled": False, "PlayerColor": RUNNER_COLOURS[k], "_rag": "#r%d_runner" % k,
              "AInumber": k},
-            {"type": "RotationFix"}, course_bounds("r%d_" % k)], RUNNER_COLOURS[k], {"isPlayer": False},
+            {"type": "RotationFix"}, course_bounds("r%d_" % k)], RUNNER_COLOURS[k],
+            {"isPlayer": False, "ragdollToAnimBlendTime": GET_UP_TIME},
             root_motion=False)
         players.append("#" + hips)
         roots.append(rroot)

@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
 #include "ragdoll/RagdollHelprSupport.h"
 #include "ragdoll/RunnerIdentity.h"
 
@@ -13,6 +14,12 @@ RagdollHelper* thrownHelper(eng::GameObject& struck) {
     auto* support = struck.getComponent<RagdollHelprSupport>();
     RagdollHelper* helper = support ? support->helper.tryGet() : nullptr;
     return helper && helper->ragdolled() ? helper : nullptr;
+}
+
+bool settled(const RagdollHelper& helper) {
+    for (const eng::RigidBody* body : helper.gameObject().getComponentsInChildren<eng::RigidBody>())
+        if (glm::length(body->velocity()) > MakeCharacterBack::kSettledSpeed) return false;
+    return true;
 }
 
 }  // namespace
@@ -41,7 +48,7 @@ void MakeCharacterBack::onPhysicsTick() {
         const eng::Collider* part = r.part.tryGet();
         RagdollHelper* helper = struck && !struck->destroyed() ? thrownHelper(*struck) : nullptr;
         if (!helper || !zone || !part || !physics.touching(*zone, *part)) continue;
-        if (!helper->MakeItUp) {
+        if (!helper->MakeItUp || !settled(*helper)) {
             resting_.push_back(r);
             continue;
         }

@@ -2,7 +2,10 @@
 // A get-up zone: a thrown runner whose tagged body part touches it gets a get-up effect copied at
 // that part, and stands up if its get-up permission is already granted. A part that touched the
 // zone before the permission and still lies on it counts as touching it anew once the permission
-// comes (a contact that has begun never begins again, and the runner would stay down for good).
+// has come and the whole runner has settled (a contact that has begun never begins again, and the
+// runner would stay down for good). Waiting for it to settle keeps a thrown runner down until it
+// has landed: its feet often still touch the ground when the permission comes, a quarter of a
+// second into the throw.
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -26,6 +29,9 @@ public:
     void onContactBegin(const eng::Contact& contact) override;
     /// Raises a runner resting on the zone whose permission came after its contact began.
     void onPhysicsTick() override;
+
+    /// Speed (units per second) under which every body of a thrown runner counts as settled.
+    static constexpr float kSettledSpeed = 0.3f;
 
 private:
     /// The effect at the struck part, then the get-up step.

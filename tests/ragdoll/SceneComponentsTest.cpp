@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/input/Input.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/scene/AssetStore.h"
 #include "ragdoll/Ball.h"
 #include "ragdoll/BallShooter.h"
@@ -123,6 +124,31 @@ TEST(MakeCharacterBack, ARunnerRestingOnTheZoneGetsUpWhenAllowed) {
     w.run(0.1);
     EXPECT_EQ(h.state, RagdollState::blendToAnim) << "stays down on the zone";
     EXPECT_EQ(named(w.engine(), "GetUpEffect3").size(), 1u);
+}
+
+// The permission comes a quarter of a second into a throw, often while a foot still drags on the
+// zone: a runner that is still moving then stays down until it has settled.
+TEST(MakeCharacterBack, ARunnerStillMovingOnTheZoneWhenAllowedGetsUpOnceSettled) {
+    RagdollWorld w;
+    w.addRaceController();
+    w.addFixture("ragdoll_zone.json");
+    eng::GameObject& runner = w.addRunner({0.5f, 0.6f, 0.3f});
+    w.run(0.04);
+    auto& h = RagdollWorld::helper(runner);
+    h.isPlayer = true;
+    h.ragdolled(true);
+    w.run(0.5);
+    ASSERT_FALSE(named(w.engine(), "GetUpEffect3").empty()) << "the runner did not land on the zone";
+    auto& hips = *RagdollWorld::hips(runner).getComponent<eng::RigidBody>();
+    hips.setVelocity({2.0f, 0, 0});  // dragged along the zone
+    h.MakeItUp = true;
+    w.run(0.05);
+    EXPECT_EQ(h.state, RagdollState::ragdolled) << "raised while it still slides";
+    const double allowedAt = w.engine().time().time();
+    while (h.state == RagdollState::ragdolled && w.engine().time().time() < allowedAt + 4) w.run(0.02);
+    EXPECT_EQ(h.state, RagdollState::blendToAnim) << "stays down on the zone";
+    for (const eng::RigidBody* b : runner.getComponentsInChildren<eng::RigidBody>())
+        EXPECT_LT(glm::length(b->velocity()), 1e-4f) << "kinematic again once it rises";
 }
 
 TEST(MakeCharacterBack, ARunnerThatIsNotRagdolledIsLeftAlone) {
