@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "dismount/StairDismount.h"
 #include "platform/anim/Animator.h"
@@ -18,6 +20,8 @@
 #include "platform/ui/UiSystem.h"
 #include "race/GameManager.h"
 #include "ragdoll/RagdollHelper.h"
+#include "runners/CourseBounds.h"
+#include "runners/Player.h"
 
 namespace app {
 
@@ -106,10 +110,14 @@ void Autopilot::drive(game::GameManager& gm, eng::Joystick& joy) {
     lastRunner_ = p;
     lastRunnerTime_ = now;
 
-    const bool run = clock_ >= yieldUntil_ && shouldRun(p);
-    if (run) {
+    float side = 0;
+    if (const auto* player = root ? root->gameObject().getComponent<game::Player>() : nullptr) side = player->speed;
+    const auto* bounds = root ? root->gameObject().getComponent<game::CourseBounds>() : nullptr;
+    const float edge = bounds ? std::min(std::abs(bounds->minX), std::abs(bounds->maxX)) : 0.0f;
+    const std::optional<float> steer = clock_ >= yieldUntil_ ? chooseSteer(p, side, edge) : std::nullopt;
+    if (steer) {
         decision_ = Decision::Run;
-        press(joy, 0.0f);  // straight towards the finish
+        press(joy, *steer);
     } else {
         if (decision_ != Decision::Yield) yieldUntil_ = clock_ + kMinYield;
         decision_ = Decision::Yield;
@@ -117,12 +125,48 @@ void Autopilot::drive(game::GameManager& gm, eng::Joystick& joy) {
     }
 }
 
-bool Autopilot::shouldRun(eng::Vec3 p) const {
+std::optional<float> Autopilot::chooseSteer(eng::Vec3 p, float sideSpeed, float edge) const {
     const eng::Vec2 margin{kMarginX, kMarginZ};
-    if (traffic_.firstConflict(p, eng::Vec3(0, 0, runSpeed_), kHorizon, margin) == TrafficWatch::kNever) return true;
-    // Running on meets a car. Wait only if standing is safe; a car coming at a runner that stands
-    // in its lane is outrun instead.
-    return traffic_.firstConflict(p, eng::Vec3(0.0f), kHorizon, margin) != TrafficWatch::kNever;
+    // Plans of the form "run with this much sideways push for a while, then stand", scored by how
+    // far ahead they get without meeting a car; it follows the first step of the best one and
+    // plans again at the next look. The sideways part moves the runner across while it keeps
+    // running ahead, so a sidestep can clear a car that waiting would let pass.
+    std::vector<float> sides{0.0f};
+    if (steer_ != 0 && sideSpeed > 0) sides.push_back(steer_);  // no swinging from side to side
+    if (sideSpeed > 0) {
+        const float towardsMiddle = p.x > 0 ? -1.0f : 1.0f;  // the edges leave no room for the next car
+        for (float h : {kSidestep, kPush}) {
+            sides.push_back(towardsMiddle * h);
+            sides.push_back(-towardsMiddle * h);
+        }
+    }
+    constexpr int kSteps = 10;
+    double bestRun = -1, latestConflict = -1;
+    float bestSide = 0, latestSide = 0;
+    for (float h : sides) {
+        const eng::Vec3 velocity{h * sideSpeed, 0, runSpeed_};
+        for (int k = kSteps; k >= 0; --k) {
+            const double run = kHorizon * k / kSteps;
+            if (edge > 0 && std::abs(p.x + velocity.x * static_cast<float>(run)) > edge) continue;
+            const double conflict = traffic_.firstConflict(p, velocity, kHorizon, margin, run);
+            if (conflict == TrafficWatch::kNever) {
+                if (run > bestRun) {
+                    bestRun = run;
+                    bestSide = h;
+                }
+                break;  // shorter runs of this plan get less far
+            }
+            if (k == kSteps && conflict > latestConflict) {
+                latestConflict = conflict;
+                latestSide = h;
+            }
+        }
+    }
+    if (bestRun > 0) return bestSide;
+    if (bestRun == 0) return std::nullopt;  // standing here is safe, running on is not
+    // Nothing is safe: outrun the car, unless standing meets it later than any run does.
+    if (traffic_.firstConflict(p, eng::Vec3(0.0f), kHorizon, margin) > latestConflict) return std::nullopt;
+    return latestSide;
 }
 
 void Autopilot::press(eng::Joystick& joy, float h) {

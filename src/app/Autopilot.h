@@ -9,6 +9,7 @@
 // frame left and queues the events the coming frame's input step takes. Its choices depend only on
 // the game state and its own generator, so a seed and a fixed frame time repeat a run exactly.
 #include <cstdint>
+#include <optional>
 
 #include "app/TrafficWatch.h"
 #include "platform/core/Math.h"
@@ -31,13 +32,14 @@ public:
     /// What the last update chose.
     enum class Decision { Idle, Run, Yield, TapPanel, TapStart };
 
-    /// How far ahead, in game seconds, the autopilot looks for cars: about the time a run takes
-    /// across one lane with the room below, so it never steps into a lane it cannot leave in time
-    /// and does not wait for cars that would have gone by before it got there.
-    static constexpr double kHorizon = 1.2;
+    /// How far ahead, in game seconds, the autopilot looks for cars: longer than a run across one
+    /// lane with the room around it takes, so it never steps into a lane it cannot leave in time.
+    static constexpr double kHorizon = 2.0;
     /// Room kept around a car beyond its half-size: along the road (x) and across it (z).
     static constexpr float kMarginX = 0.5f;
     static constexpr float kMarginZ = 0.3f;
+    /// The smaller of the two sidesteps it tries, as a deflection of the stick.
+    static constexpr float kSidestep = 0.45f;
     /// Seconds a person takes to read a result panel before tapping its button.
     static constexpr double kReadPanel = 0.8;
 
@@ -61,8 +63,10 @@ public:
 private:
     void newScene();
     void drive(game::GameManager& gm, eng::Joystick& joy);
-    /// Chooses run or yield for the runner at p.
-    bool shouldRun(eng::Vec3 p) const;
+    /// The stick's sideways part to run with for the runner at p (0: straight ahead), or nothing to
+    /// wait; `sideSpeed` is the runner's sideways speed at full deflection, `edge` how far from the
+    /// middle the course lets it go (0: no limit).
+    std::optional<float> chooseSteer(eng::Vec3 p, float sideSpeed, float edge) const;
     void press(eng::Joystick& joy, float h);
     void release();
     /// Taps the centre of `button`'s object unless it was tapped a moment ago.

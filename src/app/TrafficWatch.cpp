@@ -63,14 +63,23 @@ void TrafficWatch::observe(eng::Engine& engine, double gameTime) {
     std::erase_if(cars_, [&](const auto& entry) { return entry.second.look != look_; });
 }
 
-double TrafficWatch::firstConflict(eng::Vec3 runner, eng::Vec3 velocity, double horizon, eng::Vec2 margin) const {
-    // Both paths are straight over the horizon, so the overlap on each axis is one time interval;
+double TrafficWatch::firstConflict(eng::Vec3 runner, eng::Vec3 velocity, double horizon, eng::Vec2 margin,
+                                   double stopAt) const {
+    if (stopAt >= horizon) return conflictBetween(runner, velocity, 0, horizon, margin);
+    const double running = conflictBetween(runner, velocity, 0, stopAt, margin);
+    if (running != kNever) return running;
+    return conflictBetween(runner + velocity * static_cast<float>(stopAt), eng::Vec3(0.0f), stopAt, horizon, margin);
+}
+
+double TrafficWatch::conflictBetween(eng::Vec3 runner, eng::Vec3 velocity, double from, double to,
+                                     eng::Vec2 margin) const {
+    // Both paths are straight over the span, so the overlap on each axis is one time interval;
     // the conflict begins where the two intervals first overlap.
     double first = kNever;
     for (const auto& [id, car] : cars_) {
         if (!car.moving) continue;
-        double lo = 0, hi = horizon;
-        const eng::Vec3 d = car.position - runner;
+        double lo = 0, hi = to - from;
+        const eng::Vec3 d = car.position + car.velocity * static_cast<float>(from) - runner;
         const eng::Vec3 v = car.velocity - velocity;
         const float reach[2] = {car.extents.x + margin.x, car.extents.z + margin.y};
         const float dist[2] = {d.x, d.z};
@@ -87,7 +96,7 @@ double TrafficWatch::firstConflict(eng::Vec3 runner, eng::Vec3 velocity, double 
             lo = std::max(lo, t0);
             hi = std::min(hi, t1);
         }
-        if (lo <= hi) first = std::min(first, lo);
+        if (lo <= hi) first = std::min(first, from + lo);
     }
     return first;
 }

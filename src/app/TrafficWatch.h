@@ -29,12 +29,18 @@ public:
     /// Earliest game time from now, within `horizon`, at which a runner starting at `runner` and
     /// moving at `velocity` comes within `margin` (x and z, beyond the car's half-size) of a car
     /// driving on at its measured velocity; kNever when none does. Cars not yet measured do not count.
-    double firstConflict(eng::Vec3 runner, eng::Vec3 velocity, double horizon, eng::Vec2 margin) const;
+    /// With `stopAt` below the horizon the runner stands from that moment on.
+    double firstConflict(eng::Vec3 runner, eng::Vec3 velocity, double horizon, eng::Vec2 margin,
+                         double stopAt = kNever) const;
 
     /// Cars seen in the last look.
     size_t size() const { return cars_.size(); }
 
 private:
+    /// The same for a runner that moves at `velocity` from `runner` between the game times `from`
+    /// and `to` from now.
+    double conflictBetween(eng::Vec3 runner, eng::Vec3 velocity, double from, double to, eng::Vec2 margin) const;
+
     /// Cars move in physics steps, which do not fall on every frame; a velocity measured over a
     /// few steps is steady where one from two frames would swing between zero and double.
     static constexpr double kFirstWindow = 0.1;

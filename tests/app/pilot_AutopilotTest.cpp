@@ -76,7 +76,7 @@ TEST_F(AutopilotScene, LetsGoForACarAboutToCrossAndOnlyWhenStandingIsSafe) {
         const char* car;
         bool heldAsItNears;  // with the car 4 units short of the runner's path
     } rows[] = {
-        {"CarAhead", false},    // its lane is just ahead: running on meets it, standing does not
+        {"CarAhead", false},    // its lane begins just ahead: running on meets it, standing does not
         {"CarOnRunner", true},  // it comes down the runner's own lane: standing is no escape
         {"CarFar", true},       // two lanes ahead: out of reach within the next moment
     };
