@@ -38,8 +38,9 @@ CONTINUOUS = 1           # RigidBody collisionDetectionMode: swept between subst
 # fewest that hold every joint (12 stretch one throw). Only the
 # bodies that ask for it (the runner's parts, which a throw makes fast) are swept, and only while a
 # substep moves them further than their half-thickness plus half of the thinnest solid they meet
-# (fences 0.12, get-up zones 0.1).
-PHYSICS_SETTINGS = {"substepRate": 150, "solverIterations": 15, "continuousCollision": True,
+# (fences 0.12, get-up zones 0.1). The substeps are for the ragdolls: a step that starts with no
+# dynamic body awake (the runners animated, kinematic) takes one.
+PHYSICS_SETTINGS = {"substepRate": 150, "restSubstepRate": 0, "solverIterations": 15, "continuousCollision": True,
                     "continuousThickness": 0.1}
 RUN_SPEED = 1.0          # root motion of the run state, units per second along world +z
 FADE = 0.15              # cross-fade between idle and run

@@ -14,7 +14,7 @@
 
 namespace bench {
 
-EngineTraffic::EngineTraffic(int cars) {
+EngineTraffic::EngineTraffic(int cars, bool animated) : animated_(animated) {
     eng::EngineConfig cfg;
     cfg.logToStderr = false;
     engine_ = std::make_unique<eng::Engine>(cfg);
@@ -37,6 +37,7 @@ EngineTraffic::EngineTraffic(int cars) {
         lanes_.push_back(&lane.transform());
     }
     for (int r = 0; r < kRagdolls; ++r) buildRagdoll(r);
+    if (animated_) animate();
 
     // The car prototype stays inactive; its driver is disabled until configured, as in a template.
     prototype_ = &e.createObject("CarPrototype");
@@ -85,6 +86,7 @@ void EngineTraffic::buildRagdoll(int r) {
         rb.drag = 0.05f;
         rb.angularDrag = 1.9f;
         rb.collisionDetectionMode = eng::CollisionDetectionMode::Continuous;
+        rb.isKinematic = animated_;
         bones_.push_back(&rb);
         auto& c = o.addComponent<eng::CapsuleCollider>();
         c.radius = p.radius;
@@ -120,10 +122,20 @@ void EngineTraffic::buildRagdoll(int r) {
     pelvis_.push_back(objs[0]->getComponent<eng::RigidBody>());
 }
 
+void EngineTraffic::animate() {
+    const size_t count = ragdollParts().size();
+    for (size_t r = 0; r * count < bones_.size(); ++r) {
+        const auto pose = animatedPose(static_cast<int>(r), steps_);
+        for (size_t i = 0; i < count; ++i)
+            bones_[r * count + i]->transform().setPositionAndRotation(pose[i].position, pose[i].rotation);
+    }
+}
+
 int EngineTraffic::manifolds() const { return world_->impl().dispatcher.getNumManifolds(); }
 
 void EngineTraffic::step() {
-    if (steps_ % kShovePeriod == 0)
+    if (animated_) animate();
+    else if (steps_ % kShovePeriod == 0)
         for (int r = 0; r < kRagdolls; ++r)
             pelvis_[static_cast<size_t>(r)]->addForce(shove(r, steps_), eng::ForceMode::VelocityChange);
     engine_->frame(kStep);

@@ -3,6 +3,8 @@
 // game's lane-following drivers, in a world with the race scene's physics settings (substeps,
 // solver iterations, continuous collision for the ragdoll bodies, which ask for it as the runner's
 // content does). Each step also makes the game's look-around overlap query for N / 50 cars.
+// Animated: the ragdolls are kinematic runners placed by code each step (as the race's animated
+// runners are), not tumbling bodies.
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -18,7 +20,7 @@ namespace bench {
 
 class EngineTraffic {
 public:
-    explicit EngineTraffic(int cars);
+    explicit EngineTraffic(int cars, bool animated = false);
     /// One frame of one fixed step (shoving the ragdolls now and then).
     void step();
     /// Copies the car prototype onto car slot i's start, configured and enabled as the spawner does.
@@ -45,6 +47,8 @@ public:
 private:
     void buildRagdoll(int r);
     void lookAround();
+    void animate();
+    bool animated_ = false;
     std::unique_ptr<eng::Engine> engine_;
     eng::PhysicsWorld* world_ = nullptr;
     eng::GameObject* prototype_ = nullptr;

@@ -18,7 +18,7 @@ constexpr int kCarGroup = 1 << 6;
 
 }  // namespace
 
-PlainTraffic::PlainTraffic(int cars, bool raceLike) : lookShape_(kOverlapRadius) {
+PlainTraffic::PlainTraffic(int cars, bool raceLike, bool animated) : animated_(animated), lookShape_(kOverlapRadius) {
     world_.setGravity(btVector3(0, -9.81f, 0));
     if (raceLike) {
         substeps_ = raceSettings().substeps;
@@ -36,6 +36,7 @@ PlainTraffic::PlainTraffic(int cars, bool raceLike) : lookShape_(kOverlapRadius)
         for (int i = 0; i < pointsPerLane(cars); ++i) lanes_.back().push_back(bt(lanePoint(k, i)));
     }
     for (int r = 0; r < kRagdolls; ++r) buildRagdoll(r);
+    if (animated_) animate();
 
     shapes_.push_back(std::make_unique<btBoxShape>(bt(kCarSize * 0.5f)));
     carShape_ = shapes_.back().get();
@@ -74,7 +75,8 @@ void PlainTraffic::removeLastCar() {
 
 void PlainTraffic::step() {
     const auto dt = static_cast<btScalar>(kStep);
-    if (steps_ % kShovePeriod == 0)
+    if (animated_) animate();
+    else if (steps_ % kShovePeriod == 0)
         for (int r = 0; r < kRagdolls; ++r) {
             btRigidBody& p = *bones_[static_cast<size_t>(r) * ragdollParts().size()];
             p.activate(true);
@@ -186,6 +188,12 @@ void PlainTraffic::buildRagdoll(int r) {
             body->setCcdMotionThreshold(r + raceSettings().continuousThickness * 0.5f);
             body->setCcdSweptSphereRadius(r * 0.8f);
         }
+        if (animated_) {
+            // Bullet's manual for a body moved by code, as the cars.
+            body->setMassProps(0, btVector3(0, 0, 0));
+            body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            body->setActivationState(DISABLE_DEACTIVATION);
+        }
         world_.addRigidBody(body.get());
         bones_.push_back(std::move(body));
         shapes_.push_back(std::move(shape));
@@ -216,6 +224,17 @@ void PlainTraffic::buildRagdoll(int r) {
         }
         world_.addConstraint(c.get(), true);
         joints_.push_back(std::move(c));
+    }
+}
+
+void PlainTraffic::animate() {
+    const size_t count = ragdollParts().size();
+    for (size_t r = 0; r * count < bones_.size(); ++r) {
+        const auto pose = animatedPose(static_cast<int>(r), steps_);
+        for (size_t i = 0; i < count; ++i)
+            bones_[r * count + i]->setWorldTransform(btTransform(
+                btQuaternion(pose[i].rotation.x, pose[i].rotation.y, pose[i].rotation.z, pose[i].rotation.w),
+                bt(pose[i].position)));
     }
 }
 

@@ -16,8 +16,9 @@ namespace bench {
 
 class PlainTraffic {
 public:
-    /// raceLike: configured like the race scene instead of at Bullet's defaults.
-    explicit PlainTraffic(int cars, bool raceLike = false);
+    /// raceLike: configured like the race scene instead of at Bullet's defaults. animated: the
+    /// ragdolls are kinematic runners placed each tick instead of tumbling bodies.
+    explicit PlainTraffic(int cars, bool raceLike = false, bool animated = false);
     ~PlainTraffic();
     PlainTraffic(const PlainTraffic&) = delete;
     PlainTraffic& operator=(const PlainTraffic&) = delete;
@@ -46,6 +47,8 @@ private:
     void lookAround();
     void scanContacts();
     void buildRagdoll(int r);
+    void animate();
+    bool animated_ = false;
 
     btDefaultCollisionConfiguration config_;
     btCollisionDispatcher dispatcher_{&config_};

@@ -2,6 +2,8 @@
 // N / 50 look-around overlaps): through the engine with the race's settings, written straight
 // against Bullet at its defaults, and against Bullet configured like the race. Engine over the
 // defaults is what our layer and our settings cost; engine over the race-like peer is the layer.
+// The *_animated variants have the four runners animated (kinematic, placed by code each tick) as
+// the race's runners are until a car throws one.
 // Tunnelling/engine counts car-ragdoll pairs whose volumes overlapped without any contact between
 // them (its time is the check's, not the step's).
 #include <benchmark/benchmark.h>
@@ -32,6 +34,9 @@ void runTraffic(benchmark::State& state, Args... args) {
 void engineTraffic(benchmark::State& state) { runTraffic<EngineTraffic>(state); }
 void plainTraffic(benchmark::State& state) { runTraffic<PlainTraffic>(state, false); }
 void plainRaceTraffic(benchmark::State& state) { runTraffic<PlainTraffic>(state, true); }
+void engineAnimated(benchmark::State& state) { runTraffic<EngineTraffic>(state, true); }
+void plainAnimated(benchmark::State& state) { runTraffic<PlainTraffic>(state, false, true); }
+void plainRaceAnimated(benchmark::State& state) { runTraffic<PlainTraffic>(state, true, true); }
 
 void tunnelling(benchmark::State& state) {
     EngineTraffic scene(static_cast<int>(state.range(0)));
@@ -50,6 +55,12 @@ void carCounts(benchmark::internal::Benchmark* b) {
 BENCHMARK(engineTraffic)->Name("Traffic/engine")->Apply(carCounts)->Unit(benchmark::kMicrosecond);
 BENCHMARK(plainTraffic)->Name("Traffic/plain_bullet")->Apply(carCounts)->Unit(benchmark::kMicrosecond);
 BENCHMARK(plainRaceTraffic)->Name("Traffic/plain_bullet_race")->Apply(carCounts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(engineAnimated)->Name("Traffic/engine_animated")->Apply(carCounts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(plainAnimated)->Name("Traffic/plain_bullet_animated")->Apply(carCounts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(plainRaceAnimated)
+    ->Name("Traffic/plain_bullet_race_animated")
+    ->Apply(carCounts)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(tunnelling)->Name("Tunnelling/engine")->Apply(carCounts)->Unit(benchmark::kMillisecond);
 
 }  // namespace

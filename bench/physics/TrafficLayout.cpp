@@ -42,4 +42,42 @@ eng::Vec3 shove(int r, int64_t step) {
     return {k - 1.5f, 6.0f, 1.0f - k * 0.5f};
 }
 
+std::array<PartPose, 11> animatedPose(int r, int64_t step) {
+    const float t = static_cast<float>(static_cast<double>(step) * kStep);
+    const float stride = std::sin(2.0f * glm::pi<float>() * 1.4f * t);
+    // Swing about x relative to the parent, per part (legs and arms opposite, knees and elbows bent).
+    const std::array<float, 11> swing{0,
+                                      0,
+                                      0,
+                                      0.6f * stride,
+                                      0.3f + 0.3f * stride,
+                                      -0.6f * stride,
+                                      0.3f - 0.3f * stride,
+                                      -0.5f * stride,
+                                      -0.4f,
+                                      0.5f * stride,
+                                      -0.4f};
+    const eng::Vec3 origin =
+        ragdollOrigin(r) * eng::Vec3(1, 0, 1) + eng::Vec3(0, 0.03f * std::abs(stride), 4.0f * std::sin(0.6f * t));
+    // Each part's map from the rest pose (relative to the origin) to the world: x -> q * x + p.
+    std::array<eng::Quat, 11> q{};
+    std::array<eng::Vec3, 11> p{};
+    std::array<PartPose, 11> out{};
+    const auto& parts = ragdollParts();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const RagdollPart& part = parts[i];
+        if (part.parent < 0) {
+            q[i] = eng::math::kIdentity;
+            p[i] = origin;
+        } else {
+            const size_t up = static_cast<size_t>(part.parent);
+            const eng::Quat turn = glm::angleAxis(swing[i], eng::Vec3(1, 0, 0));
+            q[i] = glm::normalize(q[up] * turn);
+            p[i] = q[up] * (part.pivot - turn * part.pivot) + p[up];
+        }
+        out[i] = {q[i] * part.position + p[i], q[i]};
+    }
+    return out;
+}
+
 }  // namespace bench

@@ -63,4 +63,14 @@ eng::Vec3 ragdollOrigin(int r);
 /// The shove that ragdoll r's pelvis gets every kShovePeriod steps.
 eng::Vec3 shove(int r, int64_t step);
 
+/// World pose of a part's centre.
+struct PartPose {
+    eng::Vec3 position;
+    eng::Quat rotation;
+};
+/// Part i of animated runner r at step `step`, as an animator places a kinematic runner: it stands
+/// where ragdoll r starts, jogs to and fro along the lane and swings its legs and arms about
+/// their joints. Parts come parent first.
+std::array<PartPose, 11> animatedPose(int r, int64_t step);
+
 }  // namespace bench

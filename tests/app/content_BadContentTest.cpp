@@ -77,6 +77,9 @@ TEST(BadContent, EveryBadSceneIsALoadErrorAndTheRunningSceneStays) {
          "bad.json: field 'settings.physics.gravity': number -1e+300 outside the range of a float"},
         {"layer pair outside 0..31", settings(R"({"physics": {"ignoreLayerCollisions": [[1, 2], [3, 40]]}})"),
          "bad.json: field 'settings.physics.ignoreLayerCollisions': element 1: layer 40 outside 0..31"},
+        {"negative rest substep rate", settings(R"({"physics": {"restSubstepRate": -50}})"),
+         "bad.json: field 'settings.physics.restSubstepRate': wrong type: expected a rate in Hz, 0 or more, got an "
+         "integer"},
         {"physics settings not an object", settings(R"({"physics": 3})"),
          "bad.json: field 'settings.physics': wrong type: expected an object, got an integer"},
         {"sky colour of the wrong type", settings(R"({"ambientSkyColor": [true, 0, 0]})"),

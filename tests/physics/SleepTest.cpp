@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "physics/PhysicsFixture.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
@@ -116,6 +118,76 @@ TEST_F(PhysicsTest, SettlingBodyAtRestStillFalls) {
     const float fell = 5 - settling.transform().position().y;
     EXPECT_GT(fell, 1.1f);
     EXPECT_NEAR(fell, 5 - plain.transform().position().y, 0.01f);
+}
+
+// With a rest rate, the world takes the scene's substeps only in steps that start with a dynamic
+// body awake that code did not place: a kinematic body moved by code and a dynamic cart placed by
+// code each step (as the race's cars) step once per tick, the crate the pusher wakes gets the
+// substeps until it sleeps again. Without one, every step takes the substeps.
+TEST_F(PhysicsTest, SubstepsOnlyWhileADynamicBodyIsAwakeWhenTheSceneHasARestRate) {
+    const struct {
+        const char* settings;
+        int asleep;
+    } cases[] = {
+        {R"({"physics": {"substepRate": 150}})", 3},
+        {R"({"physics": {"substepRate": 150, "restSubstepRate": 0}})", 1},
+        {R"({"physics": {"substepRate": 150, "restSubstepRate": 100}})", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        SetUp();
+        world->onSceneLoaded(*engine, nlohmann::json::parse(c.settings));
+        eng::GameObject& ground = engine->createObject("Ground");
+        ground.transform().setPosition({0, -0.5f, 0});
+        ground.addComponent<eng::BoxCollider>().size = {20, 1, 20};
+        eng::GameObject& crate = engine->createObject("Crate");
+        crate.transform().setPosition({0, 0.25f, 0});
+        crate.addComponent<eng::BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+        auto& body = crate.addComponent<eng::RigidBody>();
+        body.sleepDelay = 0.3f;
+        eng::GameObject& pusher = engine->createObject("Pusher");
+        pusher.transform().setPosition({-1.5f, 0.25f, 0});
+        pusher.addComponent<eng::BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+        pusher.addComponent<eng::RigidBody>().isKinematic = true;
+        eng::GameObject& cart = engine->createObject("Cart");
+        cart.transform().setPosition({5, 0.5f, 0});
+        cart.addComponent<eng::BoxCollider>();
+        cart.addComponent<eng::RigidBody>().constraints = eng::RigidbodyConstraints::FreezePositionY;
+        auto drive = [&] { cart.transform().translate({0, 0, 0.1f}); };
+
+        engine->frame(0.02);
+        EXPECT_EQ(world->lastSubsteps(), 3) << "the crate starts awake";
+        for (int i = 0; i < 75; ++i) {
+            drive();
+            engine->frame(0.02);
+        }
+        ASSERT_TRUE(body.isSleeping());
+        // Pushed 1.5 units in 1.5 s: it reaches the crate after 1 s and shoves it on.
+        int asleepSteps = 0, awakeSteps = 0;
+        for (int i = 0; i < 75; ++i) {
+            const bool wasAsleep = body.isSleeping();
+            pusher.transform().translate({0.02f, 0, 0});
+            drive();
+            engine->frame(0.02);
+            EXPECT_EQ(world->lastSubsteps(), wasAsleep ? c.asleep : 3) << "step " << i;
+            (wasAsleep ? asleepSteps : awakeSteps) += 1;
+        }
+        EXPECT_GT(asleepSteps, 40);
+        EXPECT_GT(awakeSteps, 20);
+        EXPECT_GT(crate.transform().position().x, 0.3f) << "the pusher woke the crate and shoved it";
+        for (int i = 0; i < 100; ++i) {
+            drive();
+            engine->frame(0.02);
+        }
+        ASSERT_TRUE(body.isSleeping());
+        drive();
+        engine->frame(0.02);
+        EXPECT_EQ(world->lastSubsteps(), c.asleep) << "asleep again";
+        // Left to itself, the cart is a body like any other.
+        cart.getComponent<eng::RigidBody>()->setVelocity({0, 0, 1});
+        engine->frame(0.02);
+        EXPECT_EQ(world->lastSubsteps(), 3);
+    }
 }
 
 // A body with a short sleep delay sleeps once it has been slow that long; one with the default

@@ -80,6 +80,9 @@ struct BodyState {
     CollisionDetectionMode ccd = CollisionDetectionMode::Discrete;
     bool ccdDirty = false;  // the world's continuous-collision switch changed
     uint32_t groupBits = 0;
+    // Code placed this dynamic body for the current step (its transform was written), and for the
+    // one before.
+    bool placed = false, placedBefore = false;
     // Kinematic motion over the substeps of one step.
     bool kinMoving = false;
     bool kinTurning = false;

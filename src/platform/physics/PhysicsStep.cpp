@@ -53,9 +53,6 @@ Collider* PhysicsWorld::Impl::colliderOf(const btCollisionObject* o, int childIn
 
 void PhysicsWorld::Impl::step(double fixedDt) {
     flush();
-    const int n = std::max(1, static_cast<int>(std::ceil(fixedDt * self.substepRate_ - 1e-6)));
-    const btScalar h = static_cast<btScalar>(fixedDt / n);
-
     movingKinematic.clear();
     dynamicBodies.clear();
     stepLength = static_cast<btScalar>(fixedDt);
@@ -79,6 +76,8 @@ void PhysicsWorld::Impl::step(double fixedDt) {
         }
         const Transform& t = b->transform();
         s.kinMoving = false;
+        s.placedBefore = s.placed;
+        s.placed = false;
         if (t.changeStamp() != s.stamp) {
             s.stamp = t.changeStamp();
             updateDepth(*b);
@@ -93,6 +92,7 @@ void PhysicsWorld::Impl::step(double fixedDt) {
                 rb.activate(true);
             } else {
                 // Code moved a dynamic body: teleport it, keeping its velocity.
+                s.placed = true;
                 rb.setWorldTransform(target);
                 rb.setInterpolationWorldTransform(target);
                 rb.activate(true);
@@ -132,6 +132,18 @@ void PhysicsWorld::Impl::step(double fixedDt) {
         s.rb->applyCentralForce(s.force);
         s.rb->applyTorque(s.torque);
     }
+    // Substeps are for bodies that physics moves (joints, stacks, fast throws): a step that starts
+    // with none of them awake (in a race: the runners animated, the cars driven by code from step
+    // to step) may take the scene's rest rate. A body placed once is left to physics after it.
+    double rate = self.substepRate_;
+    if (self.restSubstepRate_ >= 0 && std::none_of(dynamicBodies.begin(), dynamicBodies.end(), [](RigidBody* b) {
+            const BodyState& s = *b->state_;
+            return s.rb->isActive() && !(s.placed && s.placedBefore);
+        }))
+        rate = self.restSubstepRate_;
+    const int n = std::max(1, static_cast<int>(std::ceil(fixedDt * rate - 1e-6)));
+    const btScalar h = static_cast<btScalar>(fixedDt / n);
+    self.lastSubsteps_ = n;
     // Bullet's own fixed substeps, with our per-substep work in its tick callbacks. The step is
     // handed over a hair long so that rounding never leaves a substep out (the extra substep that
     // the remainder adds up to is dropped by the limit).

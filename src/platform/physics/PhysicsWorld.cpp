@@ -128,6 +128,8 @@ void PhysicsWorld::setGravity(const Vec3& g) {
 
 void PhysicsWorld::setSubstepRate(double hz) { substepRate_ = std::isfinite(hz) ? std::max(hz, 0.0) : 0.0; }
 
+void PhysicsWorld::setRestSubstepRate(double hz) { restSubstepRate_ = std::isfinite(hz) ? hz : -1.0; }
+
 void PhysicsWorld::setSolverIterations(int n) { impl_->world.getSolverInfo().m_numIterations = std::clamp(n, 1, 1000); }
 
 int PhysicsWorld::solverIterations() const { return impl_->world.getSolverInfo().m_numIterations; }
@@ -192,6 +194,7 @@ struct PhysicsSettings {
     std::optional<Vec3> gravity;
     std::optional<bool> queriesHitTriggers;
     std::optional<double> substepRate;
+    std::optional<double> restSubstepRate;
     std::optional<int> solverIterations;
     std::optional<bool> continuousCollision;
     std::optional<float> continuousThickness;
@@ -217,6 +220,10 @@ PhysicsSettings readPhysicsSettings(const nlohmann::json& settings, std::vector<
     readSetting(*it, "substepRate", prefix, out, [&](const Json& v) {
         if (!v.is_number() || !(v.get<double>() >= 0)) throwWrongType("a rate in Hz, 0 or more", v);
         r.substepRate = v.get<double>();
+    });
+    readSetting(*it, "restSubstepRate", prefix, out, [&](const Json& v) {
+        if (!v.is_number() || !(v.get<double>() >= 0)) throwWrongType("a rate in Hz, 0 or more", v);
+        r.restSubstepRate = v.get<double>();
     });
     readSetting(*it, "solverIterations", prefix, out, [&](const Json& v) {
         if (!v.is_number_integer() || v.get<int64_t>() < 1 || v.get<int64_t>() > 1000)
@@ -258,6 +265,7 @@ void PhysicsWorld::onSceneLoaded(Engine&, const nlohmann::json& settings) {
     if (s.queriesHitTriggers) queriesHitTriggers = *s.queriesHitTriggers;
     // A scene that leaves a simulation setting out keeps the current one.
     if (s.substepRate) setSubstepRate(*s.substepRate);
+    if (s.restSubstepRate) setRestSubstepRate(*s.restSubstepRate);
     if (s.solverIterations) setSolverIterations(*s.solverIterations);
     if (s.continuousCollision) setContinuousCollision(*s.continuousCollision);
     if (s.continuousThickness) setContinuousThickness(*s.continuousThickness);

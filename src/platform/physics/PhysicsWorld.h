@@ -41,6 +41,14 @@ public:
     /// least one; 0 means one per fixed step).
     void setSubstepRate(double hz);
     double substepRate() const { return substepRate_; }
+    /// The substep rate for a step that starts with no dynamic body awake but those that code
+    /// placed for this step and the one before (kinematic bodies and bodies driven by code need no
+    /// substeps); negative (the default) means substepRate. Any other dynamic body awake gives the
+    /// step substepRate's.
+    void setRestSubstepRate(double hz);
+    double restSubstepRate() const { return restSubstepRate_; }
+    /// Substeps taken by the last step (for tests and tools).
+    int lastSubsteps() const { return lastSubsteps_; }
     /// Solver iterations per substep (Bullet's default of 10 unless set).
     void setSolverIterations(int n);
     int solverIterations() const;
@@ -112,6 +120,8 @@ private:
     Engine& engine_;
     std::unique_ptr<Impl> impl_;
     double substepRate_ = 0.0;
+    double restSubstepRate_ = -1.0;
+    int lastSubsteps_ = 0;
     bool continuousCollision_ = true;
     float continuousThickness_ = 0.0f;
     uint32_t layerMatrix_[32];
