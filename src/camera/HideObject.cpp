@@ -6,6 +6,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Renderer.h"
 
 namespace game {
 
@@ -26,11 +27,19 @@ void putMaterials(eng::MeshRenderer& r, const std::vector<eng::Asset<eng::Materi
 }  // namespace
 
 void HideObject::onFrameTick() {
+    auto& physics = engine().subsystem<eng::PhysicsWorld>();
+    if (const auto* r = engine().findSubsystem<eng::Renderer>(); !r || !r->drawing()) {
+        // Materials only show in a drawn picture, so where nothing is ever drawn no ray is cast.
+        // The world still takes its pending changes here, as the ray would have made it, so that
+        // a run that draws and one that does not play the same race.
+        physics.flush();
+        return;
+    }
     const eng::Vec3 from = transform().position();
     const eng::Vec3 to = Player->position();
     const float dist = eng::math::distance(from, to);
     const eng::Vec3 dir = to - from;
-    const auto hit = engine().subsystem<eng::PhysicsWorld>().raycast(from, eng::math::normalized(dir), dist + 5.0f);
+    const auto hit = physics.raycast(from, eng::math::normalized(dir), dist + 5.0f);
     const bool any = hit.has_value();
     if (any && hit->gameObject().compareTag("Obstacle")) {
         putMaterials(hit->gameObject().requireComponent<eng::MeshRenderer>(), Trans_Mat_Level0);

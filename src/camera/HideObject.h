@@ -1,7 +1,8 @@
 #pragma once
 // Keeps the player in view: each frame a ray from the camera towards the player decides whether
 // the nearest thing in the way is an obstacle (its materials become see-through) or not (every
-// obstacle gets its normal materials back). Nothing is remembered between frames.
+// obstacle gets its normal materials back). Nothing is remembered between frames. A run that
+// draws nothing (no renderer, or one without drawing) leaves every material as it is.
 #include <vector>
 
 #include "platform/core/Asset.h"

@@ -1,20 +1,33 @@
 // Occluder fading with real rays: the obstacle nearest on the line of sight gets the see-through
-// materials; a clear view or an empty ray restores every obstacle.
+// materials; a clear view or an empty ray restores every obstacle. The engine has a renderer that
+// can draw (drawing on request, so no frame is drawn); where nothing can be drawn nothing fades.
 #include <gtest/gtest.h>
 
 #include "camera/HideObject.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Renderer.h"
 #include "race/RaceTestSupport.h"
 
 namespace {
 
 constexpr double kDt = 0.02;
 
+app::Options drawingOptions() {
+    app::Options o = test::headlessOptions();
+    o.noRender = false;
+    return o;
+}
+
 struct Occluders : ::testing::Test {
-    std::unique_ptr<eng::Engine> engine = test::makeGameEngine(test::fixturesDir());
-    void SetUp() override { ASSERT_TRUE(engine->scenes().loadNow("race_occluders.json")); }
+    std::unique_ptr<eng::Engine> engine = test::makeGameEngine(test::fixturesDir(), 1, drawingOptions());
+    void SetUp() override {
+        auto& renderer = engine->subsystem<eng::Renderer>();
+        ASSERT_TRUE(renderer.drawing());
+        renderer.setDrawOnRequest(true);
+        ASSERT_TRUE(engine->scenes().loadNow("race_occluders.json"));
+    }
     eng::GameObject& o(const char* name) { return *engine->find(name); }
     /// Content path of the material in a slot of an object's renderer.
     std::string slot(const char* name, size_t i) {
@@ -68,6 +81,16 @@ TEST_F(Occluders, AnObstacleWithoutRendererIsNamedOnlyWhenTheRayHitsSomething) {
     log.clear();
     engine->frame(kDt);
     EXPECT_EQ(log.count("NAme"), 0);
+}
+
+TEST_F(Occluders, WhereNothingCanBeDrawnEveryMaterialStaysAsLoaded) {
+    engine = test::makeGameEngine(test::fixturesDir());  // draws nothing
+    ASSERT_TRUE(engine->scenes().loadNow("race_occluders.json"));
+    engine->frame(kDt);
+    for (const char* n : {"Near", "Side", "Behind"}) {
+        EXPECT_EQ(slot(n, 0), "race_other.json") << n;
+        EXPECT_EQ(slot(n, 1), "race_other.json") << n;
+    }
 }
 
 }  // namespace
