@@ -36,8 +36,8 @@ public:
     /// lane with the room around it takes, so it never steps into a lane it cannot leave in time.
     static constexpr double kHorizon = 2.0;
     /// Room kept around a car beyond its half-size: along the road (x) and across it (z).
-    static constexpr float kMarginX = 0.5f;
-    static constexpr float kMarginZ = 0.3f;
+    static constexpr float kMarginX = 0.35f;
+    static constexpr float kMarginZ = 0.2f;
     /// The smaller of the two sidesteps it tries, as a deflection of the stick.
     static constexpr float kSidestep = 0.45f;
     /// Seconds a person takes to read a result panel before tapping its button.
