@@ -53,7 +53,7 @@ TEST(FramingProxy, ThePlayersRunnerStaysInThePictureWhileTheOthersRunAway) {
     // Nobody touches the stick: the player's runner stands at the start while the computer
     // runners run to the finish and beyond.
     float worstX = 0.5f, worstY = 0.5f;
-    for (int i = 0; i < 60 * 20; ++i) {
+    for (int i = 0; i < 60 * 25; ++i) {
         engine->frame(kDt);
         if (i < 30) continue;  // the camera glides in from where the scene put it
         const eng::Camera& cam = *eng::Camera::main(*engine);
