@@ -1076,7 +1076,7 @@ def build_race():
     for e in range(5):
         gm["_obCollider%d" % e] = ["#" + obstacles[e][r] for r in range(4)]
     gm.update({
-        "_mainCam": "#camera", "ZoomCam": False, "ZoomCamBack": False, "MaxZoom": 50, "MinZoom": 38,
+        "_mainCam": "#camera", "ZoomCam": False, "ZoomCamBack": False, "MaxZoom": 50, "MinZoom": 42,
         "_players": players, "_Panels": ["#panel_race", "#panel_win", "#panel_try"],
         "Progress0": "#bar0_fill", "Progress1": "#bar1_fill", "Progress2": "#bar2_fill", "Progress3": "#bar3_fill",
         "Levels": ["#" + e for e in envs],
@@ -1131,7 +1131,7 @@ PROP_COLOUR = [0.95, 0.55, 0.15]
 # axes): the framing centre then stays within half of it, which the view at the camera's offset
 # holds with the player clear of the HUD and the screen edges. Runners far ahead pull the centre
 # only half a unit past the player, so a player left behind stays high above the thumb.
-FRAMING_BOX = ([-1.6, -1.0, -5.0], [1.6, 1.5, 1.0])
+FRAMING_BOX = ([-1.6, -1.0, -5.0], [1.6, 1.0, 0.5])
 # From the framing centre, looking down at CAMERA_PITCH degrees: the player's runner shows at
 # about 0.5 of the picture's height while it runs (0.2 to 0.5 over whole races, thrown or left
 # behind), under the bars and well above the thumb on the joystick, with the road ahead above it.
