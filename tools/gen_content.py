@@ -84,12 +84,17 @@ ROUNDS = [
 # is reached (the runner steps sideways onto it) and ends in a pause; a point ahead of it by g is
 # never reached and carries the runner on at 2 g units per second for the rest of the race.
 AI_START_X = [[-1.5, 1.2, 2.2], [-1.8, 0.9, 2.0], [-1.2, 1.5, 2.4], [-2.0, 1.0, 1.8]]
+# Only its own start is level: a runner that picks it pauses there, every other pick carries it
+# on, so no computer runner stands at the start for long.
 AI_POINTS = [
-    # child 0 and 4.. are extra points; child k is runner k's start (set per round)
-    [(-0.8, 0.0), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (-1.0, 0.45), (0.8, 0.4)],
-    [(0.6, 0.0), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (1.2, 0.42), (-0.4, 0.38)],
-    [(1.6, 0.0), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (1.9, 0.4), (0.9, 0.36)],
+    # child 0 and 4.. are points ahead; child k is runner k's start (set per round), the other two
+    # starts are points ahead as well (AI_SPARE_AHEAD)
+    [(-0.8, 0.43), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (-1.0, 0.45), (0.8, 0.4)],
+    [(0.6, 0.4), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (1.2, 0.42), (-0.4, 0.38)],
+    [(1.6, 0.38), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (1.9, 0.4), (0.9, 0.36)],
 ]
+# How far ahead of the container the spare start points lie, per AI runner.
+AI_SPARE_AHEAD = [0.41, 0.39, 0.37]
 AI_MARKER_X = 0.361  # where the AI runner's container is re-centred along x every frame
 
 PLAYER_SPEED = 2.2   # sideways speed at full stick
@@ -649,8 +654,11 @@ def build_start_set(s, e, r):
         s.add(cid, "AI%dPoints" % k, parent=oid, position=(AI_MARKER_X, 0, 0))
         pts = AI_POINTS[k - 1]
         for i, (x, dz) in enumerate(pts):
-            if i in (1, 2, 3):
-                x = AI_START_X[r][i - 1] - AI_MARKER_X if i == k else x + 0.1 * i
+            if i == k:
+                x = AI_START_X[r][i - 1] - AI_MARKER_X
+            elif i in (1, 2, 3):
+                # Another runner's start: for this one a point ahead.
+                x, dz = x + 0.1 * i, AI_SPARE_AHEAD[k - 1]
             s.add("%s_p%d" % (cid, i), "P%d" % i, parent=cid, position=(x, 0, dz))
     return oid
 
@@ -1067,7 +1075,7 @@ def build_race():
     s.add("camera", "Camera", tag="MainCamera", position=CAMERA_OFFSET, rotation=(CAMERA_PITCH, 0, 0), components=[
         {"type": "Camera", "fieldOfView": 50, "clearColor": ENVIRONMENTS[0]["sky"] + [1], "depthTextureMode": 1},
         {"type": "MultiplayerTargetCamera", "targets": framed, "targetsCamera": ["#" + last_hips],
-         "offset": CAMERA_OFFSET, "ZoomOffset": [0, 2.75, -6.6], "Rot": [24, 0, 0], "smotthetime": 0.35},
+         "offset": CAMERA_OFFSET, "ZoomOffset": [0, 2.75, -6.6], "Rot": [24, 0, 0], "smotthetime": 0.25},
         {"type": "HideObject", "Trans_Mat_Level0": [colour_material("prop_faded", PROP_COLOUR, 0.3)],
          "Nrm_Mat_Level0": [colour_material("prop", PROP_COLOUR)], "Player": players[0]}])
 
@@ -1131,7 +1139,7 @@ PROP_COLOUR = [0.95, 0.55, 0.15]
 # axes): the framing centre then stays within half of it, which the view at the camera's offset
 # holds with the player clear of the HUD and the screen edges. Runners far ahead pull the centre
 # only half a unit past the player, so a player left behind stays high above the thumb.
-FRAMING_BOX = ([-1.6, -1.0, -5.0], [1.6, 1.0, 0.5])
+FRAMING_BOX = ([-1.6, -1.0, -5.0], [1.6, 0.5, 0.5])
 # From the framing centre, looking down at CAMERA_PITCH degrees: the player's runner shows at
 # about 0.5 of the picture's height while it runs (0.2 to 0.5 over whole races, thrown or left
 # behind), under the bars and well above the thumb on the joystick, with the road ahead above it.

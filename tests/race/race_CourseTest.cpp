@@ -129,6 +129,19 @@ TEST(Course, ComputerRunnersThatArriveStandAtTheFinishAndTheOthersStandAtTheEndO
     EXPECT_GE(unrecorded, 1) << "no seed had a runner the race controller does not stop";
 }
 
+TEST(Course, EveryComputerRunnerSetsOffWithinAFewSeconds) {
+    // A runner that picks a point level with it pauses there for seconds; only its own start is
+    // such a point, so a few unlucky picks in a row cannot keep it at the start for the race.
+    constexpr double kDt = 1.0 / 60.0;
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        Course race(seed);
+        race.noTraffic(kDt);
+        while (race.engine->time().time() < 7.0) race.engine->frame(kDt);
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_GT(race.tracked(k).position().z, 0.5f) << "seed " << seed << " runner " << k;
+    }
+}
+
 TEST(Course, ComputerRunnersKeepTheirPaceAtEveryFrameRate) {
     // The same seed without traffic at three frame times: each computer runner is at the same
     // place after the same game time.
