@@ -62,6 +62,9 @@ AnimationClip AnimationClip::parse(const nlohmann::json& doc, const std::string&
         auto i = static_cast<size_t>(*bone);
         keysOf("rotation", [&](float t, Vec3 e) { clip.rotations_[i].push_back({t, math::euler(e)}); });
         keysOf("position", [&](float t, Vec3 p) { clip.positions_[i].push_back({t, p}); });
+        const auto& keys = clip.rotations_[i];
+        for (size_t k = 0; k < keys.size(); ++k)
+            clip.spans_[i].push_back(math::slerpEnds(keys[k].rotation, keys[(k + 1) % keys.size()].rotation));
     }
     return clip;
 }
@@ -71,7 +74,7 @@ std::optional<Quat> AnimationClip::rotation(HumanBone bone, float t) const {
     if (keys.empty()) return std::nullopt;
     if (keys.size() == 1) return keys.front().rotation;
     auto [a, bf] = around(keys, loopTime(t, length_), length_);
-    return math::slerp(a->rotation, bf.first->rotation, bf.second);
+    return math::slerp(spans_[static_cast<size_t>(bone)][static_cast<size_t>(a - keys.data())], bf.second);
 }
 
 std::optional<Vec3> AnimationClip::position(HumanBone bone, float t) const {

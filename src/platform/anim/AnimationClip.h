@@ -42,6 +42,8 @@ public:
 private:
     float length_ = 1;
     std::array<std::vector<RotationKey>, kHumanBoneCount> rotations_;
+    /// Per rotation key, the slerp towards the next key (the last one's towards the first).
+    std::array<std::vector<math::SlerpEnds>, kHumanBoneCount> spans_;
     std::array<std::vector<PositionKey>, kHumanBoneCount> positions_;
 };
 

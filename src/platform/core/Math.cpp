@@ -41,21 +41,37 @@ Quat slerp(const Quat& a, const Quat& b, float t) {
     t = clamp01(t);
     if (t == 0.0f) return a;
     if (t == 1.0f) return b;
+    return slerp(slerpEnds(a, b), t);
+}
+
+SlerpEnds slerpEnds(const Quat& a, const Quat& b) {
     // As glm::slerp (the short way round, linear when nearly equal), but with the double-precision
     // acos and sin: the float ones differ in the last bit between processors (x86-64 and arm64
     // builds of the C library), which would part the same race on two devices.
-    Quat to = b;
+    SlerpEnds e;
+    e.a = a;
+    e.b = b;
+    e.to = b;
     float c = glm::dot(a, b);
     if (c < 0.0f) {
-        to = -b;
+        e.to = -b;
         c = -c;
     }
-    if (c > 1.0f - std::numeric_limits<float>::epsilon()) return glm::normalize(a * (1.0f - t) + to * t);
-    const double angle = std::acos(static_cast<double>(c));
-    const double s = std::sin(angle);
-    const auto wa = static_cast<float>(std::sin((1.0 - t) * angle) / s);
-    const auto wb = static_cast<float>(std::sin(t * angle) / s);
-    return glm::normalize(a * wa + to * wb);
+    e.linear = c > 1.0f - std::numeric_limits<float>::epsilon();
+    if (e.linear) return e;
+    e.angle = std::acos(static_cast<double>(c));
+    e.sinAngle = std::sin(e.angle);
+    return e;
+}
+
+Quat slerp(const SlerpEnds& e, float t) {
+    t = clamp01(t);
+    if (t == 0.0f) return e.a;
+    if (t == 1.0f) return e.b;
+    if (e.linear) return glm::normalize(e.a * (1.0f - t) + e.to * t);
+    const auto wa = static_cast<float>(std::sin((1.0 - t) * e.angle) / e.sinAngle);
+    const auto wb = static_cast<float>(std::sin(t * e.angle) / e.sinAngle);
+    return glm::normalize(e.a * wa + e.to * wb);
 }
 
 float sqrLength(const Vec3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }

@@ -53,6 +53,19 @@ float lerpAngle(float a, float b, float t);
 float repeat(float t, float length);
 /// Spherical interpolation along the shorter arc, t clamped to 0..1.
 Quat slerp(const Quat& a, const Quat& b, float t);
+/// What slerp between two rotations works out before it looks at t, kept for many slerps between
+/// the same pair (a clip's neighbouring keys).
+struct SlerpEnds {
+    Quat a{1, 0, 0, 0};
+    Quat b{1, 0, 0, 0};
+    Quat to{1, 0, 0, 0};  // b, or -b when that is the shorter way
+    bool linear = true;   // nearly equal: a normalised lerp
+    double angle = 0;
+    double sinAngle = 0;
+};
+SlerpEnds slerpEnds(const Quat& a, const Quat& b);
+/// slerp(e.a, e.b, t), bit for bit.
+Quat slerp(const SlerpEnds& e, float t);
 
 /// Unit vector, or the zero vector for vectors shorter than 1e-5.
 Vec3 normalized(const Vec3& v);
