@@ -122,3 +122,39 @@ TEST(Transforms, WorldAndLocalPosesAgree) {
     child.transform().lookAt(Vec3(3, 3, 10));
     expectNear(child.transform().forward(), Vec3(0, 0, 1));
 }
+
+TEST(Transforms, ABatchOfLocalWritesEndsAsTheSameWritesOneByOne) {
+    // A chain hips -> spine -> head, written parents first as the animator does, twice: one by one
+    // and as a batch, with a read between some writes (a read cleans the chain above).
+    const struct {
+        const char* what;
+        bool readBetween;
+    } rows[] = {{"no read between", false}, {"the head read between", true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        auto e = test::makeEngine();
+        eng::Transform* chains[2][3];
+        for (auto& chain : chains) {
+            chain[0] = &e->createObject("hips").transform();
+            chain[1] = &e->createObject("spine", chain[0]).transform();
+            chain[2] = &e->createObject("head", chain[1]).transform();
+        }
+        uint64_t before[3];
+        for (int i = 0; i < 3; ++i) before[i] = chains[1][i]->changeStamp();
+        const Quat bend = m::euler({20, 0, 0});
+        const uint64_t batch = eng::Transform::newBatch();
+        for (int i = 0; i < 3; ++i) {
+            chains[0][i]->setLocalPose({0, 1, 0}, bend);
+            chains[1][i]->setLocalPose({0, 1, 0}, bend, batch);
+            if (r.readBetween) {
+                (void)chains[0][2]->position();
+                (void)chains[1][2]->position();
+            }
+        }
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(chains[1][i]->position(), chains[0][i]->position()) << i;
+            EXPECT_EQ(chains[1][i]->rotation(), chains[0][i]->rotation()) << i;
+            EXPECT_GT(chains[1][i]->changeStamp(), before[i]) << i;
+        }
+    }
+}

@@ -1,9 +1,21 @@
 #include "platform/anim/Animator.h"
 
+#include <cstring>
+
 #include "platform/anim/Animation.h"
 #include "platform/core/Engine.h"
 
 namespace eng {
+
+namespace {
+
+// Bit for bit, as the pose setLocalPose would store.
+bool samePose(const Transform& t, const Vec3& position, const Quat& rotation) {
+    return std::memcmp(&t.localPosition(), &position, sizeof(Vec3)) == 0 &&
+           std::memcmp(&t.localRotation(), &rotation, sizeof(Quat)) == 0;
+}
+
+}  // namespace
 
 void Animator::onCreate() {
     initialise();
@@ -26,13 +38,15 @@ void Animator::initialise() {
     for (int i = 0; i < kHumanBoneCount; ++i) {
         auto b = static_cast<HumanBone>(i);
         Transform* t = bones[b].tryGet();
-        if (t && !known(t)) rest_.push_back({t, b, t->localPosition(), t->localRotation()});
+        if (t && !known(t)) rest_.push_back({t, b, t->localPosition(), t->localRotation(), {}});
     }
     const size_t mapped = rest_.size();
     for (size_t i = 0; i < mapped; ++i) {
         rest_[i].transform->gameObject().visit(true, [&](const GameObject& o) {
             Transform& t = const_cast<Transform&>(o.transform());
-            if (!known(&t)) rest_.push_back({&t, HumanBone::Count, t.localPosition(), t.localRotation()});
+            if (!known(&t))
+                rest_.push_back(
+                    {&t, HumanBone::Count, t.localPosition(), t.localRotation(), glm::normalize(t.localRotation())});
             return true;
         });
     }
@@ -113,11 +127,15 @@ void Animator::writePose(float weight) {
     const auto& states = controller->states();
     const AnimationClip* cur = states[static_cast<size_t>(current_)].clip.tryGet();
     const AnimationClip* prev = fading_ ? states[static_cast<size_t>(previous_)].clip.tryGet() : nullptr;
+    // One batch: a bone's subtree is marked changed once, not again for each bone below it.
+    const uint64_t batch = Transform::newBatch();
     for (const auto& r : rest_) {
         Transform* t = r.transform.tryGet();
         if (!t) continue;
         if (r.bone == HumanBone::Count) {
-            t->setLocalPose(r.position, r.rotation);
+            // Held at rest. The bones above it were just written, which marked it changed; writing
+            // the very pose it already has would only mark it again.
+            if (!samePose(*t, r.position, r.restRotation)) t->setLocalPose(r.position, r.rotation);
             continue;
         }
         Quat rot = math::kIdentity;
@@ -132,7 +150,7 @@ void Animator::writePose(float weight) {
             rot = math::slerp(prot, rot, weight);
             pos = math::lerp(ppos, pos, weight);
         }
-        t->setLocalPose(r.position + pos, r.rotation * rot);
+        t->setLocalPose(r.position + pos, r.rotation * rot, batch);
     }
 }
 

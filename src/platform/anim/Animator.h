@@ -66,6 +66,8 @@ private:
         HumanBone bone;
         Vec3 position;
         Quat rotation;
+        /// For a transform held at rest: the rotation as setLocalPose stores it (normalised).
+        Quat restRotation;
     };
     void initialise();
     void writePose(float weight);

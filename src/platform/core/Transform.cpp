@@ -12,7 +12,8 @@ namespace eng {
 
 namespace {
 uint64_t gStampCounter = 0;
-}
+uint64_t gBatchCounter = 0;
+}  // namespace
 
 Transform& Transform::child(int index) const {
     if (index < 0 || index >= childCount())
@@ -79,6 +80,17 @@ void Transform::markDirty() {
     for (Transform* c : children_) c->markDirty();
 }
 
+void Transform::markDirty(uint64_t batch) {
+    // Marked by this batch and still dirty: nothing here or below was read since, so all of it is
+    // marked already (a read cleans the ancestors too).
+    if (batch_ == batch && dirty_) return;
+    batch_ = batch;
+    stamp_ = ++gStampCounter;
+    dirty_ = true;
+    if (!listeners_.empty()) notifyListeners();
+    for (Transform* c : children_) c->markDirty(batch);
+}
+
 void Transform::notifyListeners() {
     for (TransformListener* l : listeners_) l->transformChanged(*this);
 }
@@ -128,6 +140,14 @@ void Transform::setLocalPose(const Vec3& p, const Quat& r) {
     localPosition_ = p;
     localRotation_ = glm::normalize(r);
     markDirty();
+}
+
+uint64_t Transform::newBatch() { return ++gBatchCounter; }
+
+void Transform::setLocalPose(const Vec3& p, const Quat& r, uint64_t batch) {
+    localPosition_ = p;
+    localRotation_ = glm::normalize(r);
+    markDirty(batch);
 }
 
 Vec3 Transform::position() const {

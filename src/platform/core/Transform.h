@@ -53,6 +53,12 @@ public:
     void copyLocalFrom(const Transform& other);
     void setLocalEulerAngles(const Vec3& degrees) { setLocalRotation(math::euler(degrees)); }
     void setLocalPose(const Vec3& p, const Quat& r);
+    /// A new batch of writes for setLocalPose(p, r, batch).
+    static uint64_t newBatch();
+    /// As setLocalPose, as one of a batch of writes (a skeleton's bones, parents first): a
+    /// transform that this batch already marked changed, and that nobody has read since, is not
+    /// marked again, nor anything below it.
+    void setLocalPose(const Vec3& p, const Quat& r, uint64_t batch);
 
     Vec3 position() const;
     Quat rotation() const;
@@ -92,6 +98,7 @@ private:
     friend class GameObject;
     friend class Engine;
     void markDirty();
+    void markDirty(uint64_t batch);
     void notifyListeners();
     void updateWorld() const;
     void detachFromParent();
@@ -109,6 +116,7 @@ private:
     mutable Vec3 worldScale_{1.0f};
     mutable Mat4 localToWorld_{1.0f};
     uint64_t stamp_ = 0;
+    uint64_t batch_ = 0;  // the last batch of writes that marked this transform changed
     std::vector<TransformListener*> listeners_;
 };
 
