@@ -109,15 +109,15 @@ RUNNER_COLOURS = [[0.20, 0.55, 1.0, 1], [0.95, 0.30, 0.25, 1], [0.30, 0.80, 0.35
 # meanwhile, this is most of what a hit costs.
 GET_UP_TIME = 1.0
 
-# Cars: body size, colour, speed, how hard they throw (a struck runner flies for about half a
-# second before it lands).
+# Cars: body size, colour, speed, how hard they throw (a struck runner flies for a moment before
+# it lands; bench/ragdoll's throws at the strongest of these must still settle within 3 s).
 CARS = [
     {"file": "car_sedan", "size": [1.9, 0.75, 0.95], "cabin": [1.0, 0.45, 0.85], "colour": [0.85, 0.15, 0.15],
-     "speed": 7.0, "force": 5.8},
+     "speed": 7.0, "force": 4.5},
     {"file": "car_van", "size": [2.3, 1.15, 1.0], "cabin": [0.7, 0.35, 0.95], "colour": [0.95, 0.95, 0.95],
-     "speed": 5.5, "force": 6.7},
+     "speed": 5.5, "force": 5.25},
     {"file": "car_taxi", "size": [1.8, 0.7, 0.9], "cabin": [0.9, 0.4, 0.8], "colour": [1.0, 0.80, 0.10],
-     "speed": 8.5, "force": 5.1},
+     "speed": 8.5, "force": 4.0},
 ]
 
 
