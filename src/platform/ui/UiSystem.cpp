@@ -52,10 +52,16 @@ void UiSystem::setScreenSize(Vec2 size) {
 }
 
 std::vector<Canvas*> UiSystem::canvases() const {
+    if (!canvasesFound_ || canvasStamp_ != engine_.structureStamp()) {
+        allCanvases_.clear();
+        for (Component* c : engine_.components())
+            if (auto* canvas = dynamic_cast<Canvas*>(c)) allCanvases_.push_back(canvas);
+        canvasStamp_ = engine_.structureStamp();
+        canvasesFound_ = true;
+    }
     std::vector<Canvas*> out;
-    for (Component* c : engine_.components()) {
-        auto* canvas = dynamic_cast<Canvas*>(c);
-        if (!canvas || canvas->destroyed() || !canvas->isActiveAndEnabled()) continue;
+    for (Canvas* canvas : allCanvases_) {
+        if (canvas->destroyed() || !canvas->isActiveAndEnabled()) continue;
         // A canvas inside another canvas is an element of the outer one.
         const Transform* p = canvas->transform().parent();
         if (p && p->gameObject().getComponentInParent<Canvas>()) continue;

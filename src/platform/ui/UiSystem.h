@@ -5,6 +5,7 @@
 //
 // Pointer positions here are screen positions: pixels from the window's top-left, y down, in
 // window coordinates (what SDL reports for the mouse), 720 x 1280 headless.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -87,6 +88,11 @@ private:
     Ref<InputField> focused_;
     void (*startText_)() = nullptr;
     void (*stopText_)() = nullptr;
+    // Every canvas of the scene in creation order, as found at the engine's structure stamp
+    // canvasStamp_ (the component list does not change without the stamp moving).
+    mutable std::vector<Canvas*> allCanvases_;
+    mutable uint64_t canvasStamp_ = 0;
+    mutable bool canvasesFound_ = false;
 };
 
 }  // namespace eng
