@@ -51,7 +51,8 @@ Stored storedIn(const std::string& dir) {
 TEST(ProgramRaces, PrintsOneBlockPerRaceAndTheSameSeedPrintsTheSameRaces) {
     const std::string dir = test::makeTempDir("pilot-program");
     const Played first = race("--races 2 --seed 4 --data-dir " + dir + "/a");
-    const Played again = race("--races 2 --seed 4 --data-dir " + dir + "/b");
+    // Watched the second time: writing the flight trace reads every body and must not change the race.
+    const Played again = race("--races 2 --seed 4 --data-dir " + dir + "/b --trace " + dir + "/trace.jsonl");
     ASSERT_EQ(first.code, 0) << first.out;
     EXPECT_EQ(again.code, 0);
     EXPECT_EQ(first.out, again.out);

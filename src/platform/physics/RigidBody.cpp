@@ -15,6 +15,13 @@ btRigidBody* simulated(RigidBody& b, PhysicsWorld* w) {
     s = b.state();
     return s && s->rb && s->inWorld ? s->rb.get() : nullptr;
 }
+
+// For reads that must not change what the next step does: the body as it stands, without
+// building what is pending (a body not yet built is at rest).
+const btRigidBody* built(const RigidBody& b) {
+    const BodyState* s = b.state();
+    return s && s->rb && s->inWorld ? s->rb.get() : nullptr;
+}
 }  // namespace
 
 RigidBody::RigidBody() = default;
@@ -108,7 +115,7 @@ void RigidBody::addForceAtPosition(const Vec3& force, const Vec3& point, ForceMo
 }
 
 Vec3 RigidBody::velocity() const {
-    btRigidBody* rb = simulated(const_cast<RigidBody&>(*this), world_);
+    const btRigidBody* rb = built(*this);
     return rb ? toVec(rb->getLinearVelocity()) : Vec3(0.0f);
 }
 
@@ -120,7 +127,7 @@ void RigidBody::setVelocity(const Vec3& v) {
 }
 
 Vec3 RigidBody::angularVelocity() const {
-    btRigidBody* rb = simulated(const_cast<RigidBody&>(*this), world_);
+    const btRigidBody* rb = built(*this);
     return rb ? toVec(rb->getAngularVelocity()) : Vec3(0.0f);
 }
 
