@@ -32,9 +32,11 @@ public:
     /// What the last update chose.
     enum class Decision { Idle, Run, Yield, TapPanel, TapStart };
 
-    /// How far ahead, in game seconds, the autopilot looks for cars: longer than a run across one
-    /// lane with the room around it takes, so it never steps into a lane it cannot leave in time.
-    static constexpr double kHorizon = 2.0;
+    /// How far ahead, in game seconds, the autopilot looks for cars: a little longer than a run
+    /// across one lane with the room around it takes (about 1.4 s), so it never steps into a lane
+    /// it cannot leave in time; longer looks made it wait for cars it would have cleared (over 40
+    /// seeds: 16.9 s a race at 1.6 s, 17.4 s at 2 and 2.5 s).
+    static constexpr double kHorizon = 1.6;
     /// Room kept around a car beyond its half-size: along the road (x) and across it (z).
     static constexpr float kMarginX = 0.35f;
     static constexpr float kMarginZ = 0.2f;
