@@ -132,8 +132,8 @@ std::optional<float> Autopilot::chooseSteer(eng::Vec3 p, float sideSpeed, float 
     // plans again at the next look. The sideways part moves the runner across while it keeps
     // running ahead, so a sidestep can clear a car that waiting would let pass.
     std::vector<float> sides{0.0f};
-    if (steer_ != 0 && sideSpeed > 0) sides.push_back(steer_);  // no swinging from side to side
     if (sideSpeed > 0) {
+        if (steer_ != 0) sides.push_back(steer_);            // no swinging from side to side
         const float towardsMiddle = p.x > 0 ? -1.0f : 1.0f;  // the edges leave no room for the next car
         for (float h : {kSidestep, kPush}) {
             sides.push_back(towardsMiddle * h);

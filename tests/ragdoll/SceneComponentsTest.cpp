@@ -23,6 +23,16 @@ std::vector<eng::GameObject*> named(eng::Engine& e, const std::string& name) {
     return out;
 }
 
+/// The player's runner standing over a get-up zone, with a race controller, after its set-up.
+eng::GameObject& playerRunnerOverZone(RagdollWorld& w) {
+    w.addRaceController();
+    w.addFixture("ragdoll_zone.json");
+    eng::GameObject& runner = w.addRunner({0.5f, 0.6f, 0.3f});
+    w.run(0.04);
+    RagdollWorld::helper(runner).isPlayer = true;
+    return runner;
+}
+
 }  // namespace
 
 TEST(MakeCharacterBack, ALandedRunnerGetsItsEffectAndStandsUpOnceAllowed) {
@@ -104,12 +114,8 @@ TEST(MakeCharacterBack, ARunnerWhoseShinsLieOnTheZoneGetsUp) {
 // A runner that came to rest on the zone before it was allowed up has no new contact to wait for.
 TEST(MakeCharacterBack, ARunnerRestingOnTheZoneGetsUpWhenAllowed) {
     RagdollWorld w;
-    w.addRaceController();
-    w.addFixture("ragdoll_zone.json");
-    eng::GameObject& runner = w.addRunner({0.5f, 0.6f, 0.3f});
-    w.run(0.04);
+    eng::GameObject& runner = playerRunnerOverZone(w);
     auto& h = RagdollWorld::helper(runner);
-    h.isPlayer = true;
     h.SEtActiveOn();
     h.ragdolled(true);  // thrown, without the impact's quarter-second permission
     // At rest: every effect of the landing (each lasts 2 s) has gone, so no contact began since.
@@ -130,12 +136,8 @@ TEST(MakeCharacterBack, ARunnerRestingOnTheZoneGetsUpWhenAllowed) {
 // zone: a runner that is still moving then stays down until it has settled.
 TEST(MakeCharacterBack, ARunnerStillMovingOnTheZoneWhenAllowedGetsUpOnceSettled) {
     RagdollWorld w;
-    w.addRaceController();
-    w.addFixture("ragdoll_zone.json");
-    eng::GameObject& runner = w.addRunner({0.5f, 0.6f, 0.3f});
-    w.run(0.04);
+    eng::GameObject& runner = playerRunnerOverZone(w);
     auto& h = RagdollWorld::helper(runner);
-    h.isPlayer = true;
     h.ragdolled(true);
     w.run(0.5);
     ASSERT_FALSE(named(w.engine(), "GetUpEffect3").empty()) << "the runner did not land on the zone";

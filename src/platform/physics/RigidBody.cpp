@@ -8,19 +8,18 @@
 namespace eng {
 
 namespace {
-btRigidBody* simulated(RigidBody& b, PhysicsWorld* w) {
-    BodyState* s = b.state();
-    if (!w || !s) return nullptr;
-    if (!s->rb || s->shapeDirty) w->flush();
-    s = b.state();
+// For reads that must not change what the next step does: the body as it stands, without
+// building what is pending (a body not yet built is at rest).
+btRigidBody* built(const RigidBody& b) {
+    const BodyState* s = b.state();
     return s && s->rb && s->inWorld ? s->rb.get() : nullptr;
 }
 
-// For reads that must not change what the next step does: the body as it stands, without
-// building what is pending (a body not yet built is at rest).
-const btRigidBody* built(const RigidBody& b) {
+btRigidBody* simulated(RigidBody& b, PhysicsWorld* w) {
     const BodyState* s = b.state();
-    return s && s->rb && s->inWorld ? s->rb.get() : nullptr;
+    if (!w || !s) return nullptr;
+    if (!s->rb || s->shapeDirty) w->flush();
+    return built(b);
 }
 }  // namespace
 
