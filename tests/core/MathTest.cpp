@@ -123,9 +123,18 @@ TEST(Transforms, WorldAndLocalPosesAgree) {
     expectNear(child.transform().forward(), Vec3(0, 0, 1));
 }
 
-TEST(Transforms, ABatchOfLocalWritesEndsAsTheSameWritesOneByOne) {
-    // A chain hips -> spine -> head, written parents first as the animator does, twice: one by one
-    // and as a batch, with a read between some writes (a read cleans the chain above).
+namespace {
+struct CountingListener : eng::TransformListener {
+    int heard = 0;
+    void transformChanged(eng::Transform&) override { ++heard; }
+};
+}  // namespace
+
+TEST(Transforms, WritesDownAChainEndAsTheSameWritesReadOneByOne) {
+    // A chain hips -> spine -> head, written parents first as the animator does, twice: one with
+    // the head read after every write (each write marks a clean chain), one with reads only as the
+    // row says (later writes meet a chain still dirty from the earlier ones). Every write must move
+    // the stamp of everything below it and reach every listener below it either way.
     const struct {
         const char* what;
         bool readBetween;
@@ -139,22 +148,42 @@ TEST(Transforms, ABatchOfLocalWritesEndsAsTheSameWritesOneByOne) {
             chain[1] = &e->createObject("spine", chain[0]).transform();
             chain[2] = &e->createObject("head", chain[1]).transform();
         }
-        uint64_t before[3];
-        for (int i = 0; i < 3; ++i) before[i] = chains[1][i]->changeStamp();
+        CountingListener atHead, atSpine;
+        chains[1][2]->addListener(atHead);
+        chains[1][1]->addListener(atSpine);
         const Quat bend = m::euler({20, 0, 0});
-        const uint64_t batch = eng::Transform::newBatch();
         for (int i = 0; i < 3; ++i) {
+            uint64_t before[3];
+            for (int k = 0; k < 3; ++k) before[k] = chains[1][k]->changeStamp();
             chains[0][i]->setLocalPose({0, 1, 0}, bend);
-            chains[1][i]->setLocalPose({0, 1, 0}, bend, batch);
-            if (r.readBetween) {
-                (void)chains[0][2]->position();
-                (void)chains[1][2]->position();
+            (void)chains[0][2]->position();
+            chains[1][i]->setLocalPose({0, 1, 0}, bend);
+            if (r.readBetween) (void)chains[1][2]->position();
+            for (int k = 0; k < 3; ++k) {
+                if (k < i) EXPECT_EQ(chains[1][k]->changeStamp(), before[k]) << i << " " << k;
+                else EXPECT_GT(chains[1][k]->changeStamp(), before[k]) << i << " " << k;
             }
         }
+        EXPECT_EQ(atHead.heard, 3);
+        EXPECT_EQ(atSpine.heard, 2);
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(chains[1][i]->position(), chains[0][i]->position()) << i;
             EXPECT_EQ(chains[1][i]->rotation(), chains[0][i]->rotation()) << i;
-            EXPECT_GT(chains[1][i]->changeStamp(), before[i]) << i;
         }
+
+        // Moved under the other chain, the spine and head hear that chain's writes, not the old one's.
+        chains[1][1]->setParent(chains[0][0]);
+        atHead.heard = atSpine.heard = 0;
+        chains[1][0]->setLocalPose({0, 2, 0}, bend);
+        EXPECT_EQ(atHead.heard, 0);
+        const uint64_t headBefore = chains[1][2]->changeStamp();
+        chains[0][0]->setLocalPose({0, 2, 0}, bend);
+        EXPECT_EQ(atHead.heard, 1);
+        EXPECT_EQ(atSpine.heard, 1);
+        EXPECT_GT(chains[1][2]->changeStamp(), headBefore);
+        chains[1][2]->removeListener(atHead);
+        chains[1][1]->removeListener(atSpine);
+        chains[0][0]->setLocalPose({0, 3, 0}, bend);
+        EXPECT_EQ(atHead.heard, 1);
     }
 }

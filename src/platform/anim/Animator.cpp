@@ -127,8 +127,6 @@ void Animator::writePose(float weight) {
     const auto& states = controller->states();
     const AnimationClip* cur = states[static_cast<size_t>(current_)].clip.tryGet();
     const AnimationClip* prev = fading_ ? states[static_cast<size_t>(previous_)].clip.tryGet() : nullptr;
-    // One batch: a bone's subtree is marked changed once, not again for each bone below it.
-    const uint64_t batch = Transform::newBatch();
     for (const auto& r : rest_) {
         Transform* t = r.transform.tryGet();
         if (!t) continue;
@@ -150,7 +148,7 @@ void Animator::writePose(float weight) {
             rot = math::slerp(prot, rot, weight);
             pos = math::lerp(ppos, pos, weight);
         }
-        t->setLocalPose(r.position + pos, r.rotation * rot, batch);
+        t->setLocalPose(r.position + pos, r.rotation * rot);
     }
 }
 

@@ -12,7 +12,6 @@ namespace eng {
 
 namespace {
 uint64_t gStampCounter = 0;
-uint64_t gBatchCounter = 0;
 }  // namespace
 
 Transform& Transform::child(int index) const {
@@ -42,6 +41,7 @@ bool Transform::isChildOf(const Transform& ancestor) const {
 
 void Transform::detachFromParent() {
     if (!parent_) return;
+    if (listenersBelow_ != 0) parent_->countListeners(-listenersBelow_);
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     parent_ = nullptr;
@@ -57,7 +57,10 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     detachFromParent();
     owner_->engine().structureChanged();
     parent_ = newParent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) {
+        parent_->children_.push_back(this);
+        if (listenersBelow_ != 0) parent_->countListeners(listenersBelow_);
+    }
     if (worldPositionStays) {
         if (parent_) {
             localPosition_ = parent_->inverseTransformPoint(wp);
@@ -77,18 +80,26 @@ void Transform::markDirty() {
     stamp_ = ++gStampCounter;
     dirty_ = true;
     if (!listeners_.empty()) notifyListeners();
-    for (Transform* c : children_) c->markDirty();
+    for (Transform* c : children_) c->markBelow();
 }
 
-void Transform::markDirty(uint64_t batch) {
-    // Marked by this batch and still dirty: nothing here or below was read since, so all of it is
-    // marked already (a read cleans the ancestors too).
-    if (batch_ == batch && dirty_) return;
-    batch_ = batch;
-    stamp_ = ++gStampCounter;
+void Transform::markBelow() {
+    // A dirty transform has a dirty subtree (a read cleans the ancestors first), and the stamps
+    // below follow this write through changeStamp(): only listeners still need telling.
+    if (dirty_ && listenersBelow_ == 0) return;
     dirty_ = true;
     if (!listeners_.empty()) notifyListeners();
-    for (Transform* c : children_) c->markDirty(batch);
+    for (Transform* c : children_) c->markBelow();
+}
+
+uint64_t Transform::changeStamp() const {
+    uint64_t s = stamp_;
+    for (const Transform* t = parent_; t; t = t->parent_) s = std::max(s, t->stamp_);
+    return s;
+}
+
+void Transform::countListeners(int delta) {
+    for (Transform* t = this; t; t = t->parent_) t->listenersBelow_ += delta;
 }
 
 void Transform::notifyListeners() {
@@ -96,10 +107,14 @@ void Transform::notifyListeners() {
 }
 
 void Transform::addListener(TransformListener& l) {
-    if (std::find(listeners_.begin(), listeners_.end(), &l) == listeners_.end()) listeners_.push_back(&l);
+    if (std::find(listeners_.begin(), listeners_.end(), &l) != listeners_.end()) return;
+    listeners_.push_back(&l);
+    countListeners(1);
 }
 
-void Transform::removeListener(TransformListener& l) { std::erase(listeners_, &l); }
+void Transform::removeListener(TransformListener& l) {
+    if (std::erase(listeners_, &l) > 0) countListeners(-1);
+}
 
 void Transform::updateWorld() const {
     if (!dirty_) return;
@@ -140,14 +155,6 @@ void Transform::setLocalPose(const Vec3& p, const Quat& r) {
     localPosition_ = p;
     localRotation_ = glm::normalize(r);
     markDirty();
-}
-
-uint64_t Transform::newBatch() { return ++gBatchCounter; }
-
-void Transform::setLocalPose(const Vec3& p, const Quat& r, uint64_t batch) {
-    localPosition_ = p;
-    localRotation_ = glm::normalize(r);
-    markDirty(batch);
 }
 
 Vec3 Transform::position() const {

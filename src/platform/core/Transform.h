@@ -53,12 +53,6 @@ public:
     void copyLocalFrom(const Transform& other);
     void setLocalEulerAngles(const Vec3& degrees) { setLocalRotation(math::euler(degrees)); }
     void setLocalPose(const Vec3& p, const Quat& r);
-    /// A new batch of writes for setLocalPose(p, r, batch).
-    static uint64_t newBatch();
-    /// As setLocalPose, as one of a batch of writes (a skeleton's bones, parents first): a
-    /// transform that this batch already marked changed, and that nobody has read since, is not
-    /// marked again, nor anything below it.
-    void setLocalPose(const Vec3& p, const Quat& r, uint64_t batch);
 
     Vec3 position() const;
     Quat rotation() const;
@@ -89,7 +83,7 @@ public:
 
     /// Increases every time the world pose changes (own write or an ancestor's); physics and
     /// renderers compare it to see whether code moved the object.
-    uint64_t changeStamp() const { return stamp_; }
+    uint64_t changeStamp() const;
     /// Registers a listener (once each); it must be removed before it goes away.
     void addListener(TransformListener& l);
     void removeListener(TransformListener& l);
@@ -98,8 +92,9 @@ private:
     friend class GameObject;
     friend class Engine;
     void markDirty();
-    void markDirty(uint64_t batch);
+    void markBelow();
     void notifyListeners();
+    void countListeners(int delta);
     void updateWorld() const;
     void detachFromParent();
 
@@ -115,9 +110,11 @@ private:
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldScale_{1.0f};
     mutable Mat4 localToWorld_{1.0f};
+    // The counter at this transform's own last write; an ancestor's write counts through
+    // changeStamp(), so a write marks only what is not dirty already.
     uint64_t stamp_ = 0;
-    uint64_t batch_ = 0;  // the last batch of writes that marked this transform changed
     std::vector<TransformListener*> listeners_;
+    int listenersBelow_ = 0;  // listeners here and in the subtree: they hear of every write above
 };
 
 }  // namespace eng
