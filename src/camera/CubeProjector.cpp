@@ -6,6 +6,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Renderer.h"
 
 namespace game {
 
@@ -16,6 +17,8 @@ void CubeProjector::onStart() {
 }
 
 void CubeProjector::onFrameTick() {
+    // The matrix only shows in a drawn picture: where nothing is ever drawn it is not worked out.
+    if (const auto* r = engine().findSubsystem<eng::Renderer>(); !r || !r->drawing()) return;
     // Its own components are looked up again only when some hierarchy changed shape.
     const uint64_t structure = engine().structureStamp();
     if (!box_ || structure != structure_) box_ = &gameObject().requireComponent<eng::BoxCollider>();

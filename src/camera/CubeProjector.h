@@ -20,7 +20,7 @@ public:
     void onStart() override;
     void onFrameTick() override;
 
-    /// The matrix handed to the material in the last frame tick.
+    /// The matrix handed to the material in the last frame tick that could draw.
     const eng::Mat4& worldToProjector() const { return m_worldToProjector; }
 
 private:

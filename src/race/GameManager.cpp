@@ -113,6 +113,21 @@ eng::GameObject& GameManager::runnerRoot(int k) const {
     return parent->gameObject();
 }
 
+Player& GameManager::playerControl() {
+    eng::GameObject& root = runnerRoot(0);
+    Player* p = player_.tryGet();
+    if (!p || &p->gameObject() != &root) player_ = p = &root.requireComponent<Player>();
+    return *p;
+}
+
+AIPlayer& GameManager::aiControl(int k) {
+    eng::GameObject& root = runnerRoot(k);
+    eng::Ref<AIPlayer>& ref = ai_.at(static_cast<size_t>(k));
+    AIPlayer* ai = ref.tryGet();
+    if (!ai || &ai->gameObject() != &root) ref = ai = &root.requireComponent<AIPlayer>();
+    return *ai;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Race monitor
 
@@ -123,14 +138,13 @@ void GameManager::onFrameTick() {
         const float d = eng::math::distance(startpoint, eng::at(_players, k)->position());
         eng::Image& bar = *bars[k];
         bar.setFillAmount(eng::math::lerp(bar.fillAmount(), d * Val, 2.0f * dt));
-        eng::GameObject& root = runnerRoot(k);
-        if (k == 0) root.requireComponent<Player>().Distance = d;
-        else root.requireComponent<AIPlayer>().Distance = d;
+        if (k == 0) playerControl().Distance = d;
+        else aiControl(k).Distance = d;
     }
 
     if (Progress0->fillAmount() >= 1.0f) {
         isGameOver = true;
-        Player& p = runnerRoot(0).requireComponent<Player>();
+        Player& p = playerControl();
         if (p.enabled()) {
             p.setEnabled(false);
             p.isCompleted = true;
@@ -140,7 +154,7 @@ void GameManager::onFrameTick() {
         }
     }
     auto arrive = [&](int k) {
-        AIPlayer& ai = runnerRoot(k).requireComponent<AIPlayer>();
+        AIPlayer& ai = aiControl(k);
         if (!ai.enabled()) return;
         ai.setEnabled(false);
         ai.isCompleted = true;

@@ -2,6 +2,7 @@
 // The race controller: the one component of the race scene that knows which level is played. At
 // creation it reads the stored progress, shows the level labels and switches on the round's
 // obstacle set; the result panels' buttons advance the progress or replay the level.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -192,6 +193,12 @@ public:
 private:
     /// The root of runner k: the parent of its tracked transform.
     eng::GameObject& runnerRoot(int k) const;
+    /// The player's and the other runners' controllers on their roots, looked up again only when
+    /// the root or the component changed (the race monitor reads them every frame).
+    Player& playerControl();
+    AIPlayer& aiControl(int k);
+    eng::Ref<Player> player_;
+    std::array<eng::Ref<AIPlayer>, 4> ai_;
 };
 
 }  // namespace game

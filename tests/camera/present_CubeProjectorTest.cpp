@@ -9,6 +9,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderModule.h"
+#include "platform/render/Renderer.h"
 #include "platform/scene/SceneManager.h"
 #include "support/TestSupport.h"
 
@@ -16,12 +17,16 @@ namespace {
 
 struct CubeProjectorTest : ::testing::Test {
     std::unique_ptr<eng::Engine> engine = test::makeEngine();
+    // A renderer that can draw (on request, so no frame is drawn): the matrix is for pictures.
+    bool canDraw = true;
     void SetUp() override {
         eng::registerPhysicsTypes(engine->types());
         eng::registerRenderTypes(engine->types());
         game::registerPresentationTypes(engine->types());
         eng::installPhysics(*engine);
-        eng::installRenderer(*engine, true, true);
+        eng::Renderer& renderer = eng::installRenderer(*engine, true, !canDraw);
+        ASSERT_EQ(renderer.drawing(), canDraw);
+        renderer.setDrawOnRequest(true);
         ASSERT_TRUE(engine->scenes().loadNow("present_projector.json"));
     }
     eng::GameObject& projector() { return *engine->find("Projector"); }
@@ -53,6 +58,18 @@ TEST_F(CubeProjectorTest, MapsTheCubeOfTheBoxXSizeOntoTheUnitVolumeWithZReversed
         engine->frame(0.02);
         EXPECT_LT(eng::math::distance(project(c.world), c.expected), 1e-5f) << c.what;
     }
+}
+
+struct CubeProjectorWithoutDrawing : CubeProjectorTest {
+    CubeProjectorWithoutDrawing() { canDraw = false; }
+};
+
+TEST_F(CubeProjectorWithoutDrawing, LeavesTheMaterialAloneWhereNothingCanBeDrawn) {
+    eng::Transform& t = projector().transform();
+    t.setLocalPosition({3, 0, 0});
+    engine->frame(0.02);
+    EXPECT_EQ(projector().requireComponent<eng::MeshRenderer>().sharedMaterial().getMatrix("_WorldToProjector"),
+              eng::Mat4(1.0f));
 }
 
 TEST_F(CubeProjectorTest, AsksTheMainCameraForDepthKeepingItsOtherFlags) {
