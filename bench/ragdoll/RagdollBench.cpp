@@ -7,7 +7,9 @@
 // went below the ground top. Counters: throws, nonFinite, stretched, throughGround (throws that
 // end with a collider deeper than kSinkBound: a limb left in the ground), notAtRest, maxStretch,
 // maxSink (deepest at any frame: the dip of a landing, pushed out again), maxRestingSink (deepest
-// at the end of a throw), meanRestSeconds, maxRestSeconds.
+// at the end of a throw), meanRestSeconds, maxRestSeconds. Throws/bullet_defaults: the same
+// throws in a world at Bullet's defaults; Throws/held_upright: at the race's settings with the
+// runner's root held upright every frame, as the race holds its runners.
 //
 // BlendLateTick / ReplaceLateTick: one runner's late tick while blending back (after and inside
 // the 0.05 s re-placing window, which casts the downward ray). SetUp: the before-first-frame
@@ -39,6 +41,7 @@
 
 #include "PlainRagdoll.h"
 #include "app/Registration.h"
+#include "camera/RotationFix.h"
 #include "platform/anim/AnimModule.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
@@ -87,7 +90,13 @@ float strongestForce() {
     return best;
 }
 
-std::unique_ptr<eng::Engine> makeWorld() {
+// What the world runs: the race scene's physics settings, or those with Bullet's defaults laid
+// over them (one step per 0.02 s tick, 10 solver iterations, no sweeps), to show what the throws
+// would keep at the cost of a plain Bullet world. heldUpright: the race's settings with the
+// runner's root held upright every frame, as the race's runners are (RotationFix).
+enum class Settings { race, bulletDefaults, heldUpright };
+
+std::unique_ptr<eng::Engine> makeWorld(Settings settings = Settings::race) {
     eng::EngineConfig cfg;
     cfg.contentDir = contentDir();
     cfg.logToStderr = false;
@@ -96,8 +105,11 @@ std::unique_ptr<eng::Engine> makeWorld() {
     // The race scene's simulation settings, which are what a thrown runner meets in a race.
     std::ifstream race(std::filesystem::path(contentDir()) / "scenes" / "race.json");
     const auto scene = nlohmann::json::parse(race, nullptr, false);
-    eng::installPhysics(*e).onSceneLoaded(
-        *e, scene.is_object() ? scene.value("settings", nlohmann::json::object()) : nlohmann::json::object());
+    auto world = scene.is_object() ? scene.value("settings", nlohmann::json::object()) : nlohmann::json::object();
+    if (settings == Settings::bulletDefaults)
+        world["physics"].update(
+            {{"substepRate", 0}, {"restSubstepRate", 0}, {"solverIterations", 10}, {"continuousCollision", false}});
+    eng::installPhysics(*e).onSceneLoaded(*e, world);
     eng::installAnimation(*e);
     eng::installRenderer(*e, true, true);
     eng::GameObject& ground = e->createObject("Ground");
@@ -138,18 +150,19 @@ double deepestSink(const std::vector<eng::Collider*>& colliders) {
 
 bool finite(const eng::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-void Throws(benchmark::State& state) {
+void Throws(benchmark::State& state, Settings settings) {
     const float force = strongestForce();
     const int throws = static_cast<int>(state.range(0));
     long nonFinite = 0, stretched = 0, throughGround = 0, notAtRest = 0;
     double maxStretch = 0, maxSink = 0, maxRestingSink = 0, restSum = 0, restMax = 0;
     for (auto _ : state) {
-        auto e = makeWorld();
+        auto e = makeWorld(settings);
         const char* seed = std::getenv("RAGDOLL_BENCH_SEED");
         std::mt19937 rng(seed && *seed ? static_cast<unsigned>(std::strtoul(seed, nullptr, 10)) : 1234u);
         std::uniform_real_distribution<float> angle(0.0f, 360.0f);
         for (int i = 0; i < throws; ++i) {
             eng::GameObject& runner = addRunner(*e);
+            if (settings == Settings::heldUpright) runner.addComponent<game::RotationFix>();
             std::vector<JointCheck> joints;
             for (auto* j : runner.getComponentsInChildren<eng::Joint>()) {
                 eng::Transform& c = j->transform();
@@ -220,7 +233,12 @@ void Throws(benchmark::State& state) {
     state.counters["meanRestSeconds"] = throws > notAtRest ? restSum / static_cast<double>(throws - notAtRest) : 0;
     state.counters["maxRestSeconds"] = restMax;
 }
-BENCHMARK(Throws)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Throws, race, Settings::race)->Name("Throws")->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Throws, bullet_defaults, Settings::bulletDefaults)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(Throws, held_upright, Settings::heldUpright)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
 
 // A runner lying after a throw, just left the ragdoll.
 struct Blending {

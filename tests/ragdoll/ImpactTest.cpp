@@ -1,6 +1,11 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
+#include "camera/RotationFix.h"
 #include "platform/core/Log.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
 #include "ragdoll/RagdollWorld.h"
 #include "services/HapticFeedback.h"
 
@@ -86,6 +91,42 @@ TEST(RagdollHelprSupport, ThrowsWithTwoImpulsesAtTheNextFrameTick) {
         EXPECT_NEAR(momentum.z, c.impulse.z, 1e-3f);
         s.w.engine().frame(0.02);
         EXPECT_NEAR(glm::length(s.probe->change()), 0.0f, 1e-6f);  // once only
+    }
+}
+
+// The race's runners hold their root upright every frame: that rewrites every bone's world pose
+// with the pose it has, which must neither count as code placing the thrown bodies (they would
+// lose the substeps their joints need) nor keep them awake once they lie still.
+TEST(RagdollHelprSupport, AThrownRunnerHeldUprightFliesWithTheSubstepsAndSleepsOnceStill) {
+    for (const bool heldUpright : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "held upright " << heldUpright);
+        Struck s;
+        if (heldUpright) s.runner->addComponent<game::RotationFix>();
+        auto bodies = s.runner->getComponentsInChildren<eng::RigidBody>();
+        s.hit(true);
+        int awakeSteps = 0;
+        double asleepAt = -1;
+        for (int i = 0; i < 200 && asleepAt < 0; ++i) {
+            s.w.engine().frame(0.02);
+            const bool awake = std::any_of(bodies.begin(), bodies.end(), [](auto* b) { return !b->isSleeping(); });
+            if (awake) {
+                ++awakeSteps;
+                EXPECT_EQ(s.w.physics().lastSubsteps(), 3) << "frame " << i;
+            } else {
+                asleepAt = 0.02 * (i + 1);
+            }
+        }
+        EXPECT_GT(awakeSteps, 25) << "it flew and landed";
+        EXPECT_GT(asleepAt, 0) << "lying still, it sleeps within 4 s";
+        s.w.run(0.5);
+        for (auto* b : bodies) EXPECT_TRUE(b->isSleeping()) << b->gameObject().name();
+        EXPECT_EQ(s.w.physics().lastSubsteps(), 1);
+        // A real move of the root still carries the bodies with it.
+        const Vec3 hips = s.body->transform().position();
+        s.runner->transform().translate({1, 0, 0});
+        s.w.engine().frame(0.02);
+        EXPECT_NEAR(s.body->transform().position().x, hips.x + 1, 1e-3f);
+        EXPECT_FALSE(s.body->isSleeping());
     }
 }
 

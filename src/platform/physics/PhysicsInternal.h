@@ -83,6 +83,10 @@ struct BodyState {
     // Code placed this dynamic body for the current step (its transform was written), and for the
     // one before.
     bool placed = false, placedBefore = false;
+    // The pose the write-back last left in the transform, as the transform reads it back: a write
+    // that leaves it there (an ancestor written with the pose it had) does not place the body.
+    btTransform written = btTransform::getIdentity();
+    bool hasWritten = false;
     // Kinematic motion over the substeps of one step.
     bool kinMoving = false;
     bool kinTurning = false;

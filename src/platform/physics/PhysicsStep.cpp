@@ -24,6 +24,13 @@ RigidBody* bodyOf(const btCollisionObject* o) {
     return owner->collider && owner->collider->state() ? owner->collider->state()->body : nullptr;
 }
 
+// The simulated pose of a body's transform (the centre of mass, not the object's origin).
+btTransform targetOf(const Transform& t, const BodyState& s) {
+    btTransform target = toBt(t.position(), t.rotation());
+    if (s.com != Vec3(0.0f)) target *= btTransform(btQuaternion::getIdentity(), toBt(s.com));
+    return target;
+}
+
 btVector3 preVelocityAt(const btCollisionObject* o, const btVector3& p, btScalar stepLength) {
     RigidBody* b = bodyOf(o);
     if (!b || !b->state() || !b->state()->rb) return {0, 0, 0};
@@ -81,8 +88,7 @@ void PhysicsWorld::Impl::step(double fixedDt) {
         if (t.changeStamp() != s.stamp) {
             s.stamp = t.changeStamp();
             updateDepth(*b);
-            btTransform target = toBt(t.position(), t.rotation());
-            if (s.com != Vec3(0.0f)) target *= btTransform(btQuaternion::getIdentity(), toBt(s.com));
+            const btTransform target = targetOf(t, s);
             if (s.kinematic) {
                 s.kinStart = rb.getWorldTransform();
                 s.kinTarget = target;
@@ -90,7 +96,7 @@ void PhysicsWorld::Impl::step(double fixedDt) {
                 s.kinTurning = !(s.kinStart.getBasis() == target.getBasis());
                 movingKinematic.push_back(b);
                 rb.activate(true);
-            } else {
+            } else if (!s.hasWritten || !(target == s.written)) {
                 // Code moved a dynamic body: teleport it, keeping its velocity.
                 s.placed = true;
                 rb.setWorldTransform(target);
@@ -273,6 +279,8 @@ void PhysicsWorld::Impl::writeBack() {
             const Quat r = glm::normalize(toQuat(w.getRotation()));
             t.setPositionAndRotation(toVec(w.getOrigin()) - r * s.com, r);
             s.stamp = t.changeStamp();
+            s.written = targetOf(t, s);
+            s.hasWritten = true;
         }
 }
 

@@ -541,6 +541,7 @@ void PhysicsWorld::Impl::rebuildBody(RigidBody& b) {
         s.rb->setInterpolationWorldTransform(pose);
     }
     s.stamp = b.transform().changeStamp();
+    s.hasWritten = false;
     s.mass = -1;  // force every property to be applied
     applyProperties(b, false);
     addBodyToWorld(b);
@@ -592,6 +593,7 @@ void PhysicsWorld::Impl::applyProperties(RigidBody& b, bool readd) {
         }
         rb.forceActivationState(ACTIVE_TAG);
         rb.activate(true);
+        s.hasWritten = false;
     }
     if (s.useGravity != b.useGravity || kinematicChanged || readd) s.useGravity = b.useGravity;
     rb.setGravity(b.useGravity && !b.isKinematic ? gravity : btVector3(0, 0, 0));
