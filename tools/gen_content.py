@@ -35,6 +35,11 @@ FINISH_AHEAD = 14.5
 # race controller stops only some of those that arrive) stands there, and its distance on the
 # result panel stays within 1.05 of the course's length.
 COURSE_Z = (-3.4, FINISH_AHEAD + 0.5)
+# The finish chute: past the second road the course narrows, so that a runner that hugs a side
+# does not reach the finish sooner than one running straight (progress is the straight distance
+# from the start). Runners' hips keep within +-CHUTE_ROOM at the line; the barriers stand 0.3 out.
+CHUTE_FROM = 12.55
+CHUTE_ROOM = 2.8
 IGNORE_RAYS = 2              # layer that default ray queries skip
 
 # Per-environment look: ground, road, kerb, sky (horizon and top), scenery and obstacle colours,
@@ -700,7 +705,8 @@ def course_bounds(prefix):
     straight from the start, comes from running along the course; and a runner that is not stopped
     at the finish (the race controller stops only some) is stopped at the end of the course."""
     return {"type": "CourseBounds", "_rag": "#%srunner" % prefix, "tracked": "#%ships" % prefix,
-            "minX": -RUNNER_ROOM, "maxX": RUNNER_ROOM, "minZ": COURSE_Z[0], "maxZ": COURSE_Z[1]}
+            "minX": -RUNNER_ROOM, "maxX": RUNNER_ROOM, "minZ": COURSE_Z[0], "maxZ": COURSE_Z[1],
+            "narrowFromZ": CHUTE_FROM, "narrowToZ": FINISH_AHEAD, "narrowHalfWidth": CHUTE_ROOM}
 
 
 # ---------------------------------------------------------------------------------------------
@@ -934,6 +940,24 @@ def build_race():
         deco(s, "%s_flagpole" % sid, "FlagPole", "finish", (side * 3.5, 3.75, 0), (0.04, 0.4, 0.04), "cylinder", white)
         deco(s, "%s_flag" % sid, "Flag", "finish", (side * 3.5 + side * 0.28, 4.0, 0), (0.5, 0.3, 0.03), "box",
              colour_material("finish_flag", [1.0, 0.85, 0.15]))
+    # The finish chute's barriers, red and white, from the fences in to either side of the line and
+    # on to the end of the course.
+    barrier_x = (COURSE_HALF_WIDTH, CHUTE_ROOM + COURSE_HALF_WIDTH - RUNNER_ROOM)
+    slant_z = (CHUTE_FROM - FINISH_AHEAD, 0.0)
+    slant = math.hypot(barrier_x[0] - barrier_x[1], slant_z[1] - slant_z[0])
+    yaw = math.degrees(math.atan2(barrier_x[0] - barrier_x[1], slant_z[1] - slant_z[0]))
+    end = COURSE_Z[1] - FINISH_AHEAD + 0.3
+    for side in (-1, 1):
+        bid = "chute%d" % (side > 0)
+        mid = (side * (barrier_x[0] + barrier_x[1]) / 2, (slant_z[0] + slant_z[1]) / 2)
+        for k, y in enumerate((0.35, 0.75)):
+            deco(s, "%s_rail%d" % (bid, k), "ChuteRail", "finish", (mid[0], y, mid[1]), (0.08, 0.14, slant), "box",
+                 red if k else white, rotation=(0, -side * yaw, 0))
+            deco(s, "%s_end%d" % (bid, k), "ChuteRail", "finish", (side * barrier_x[1], y, end / 2), (0.08, 0.14, end),
+                 "box", red if k else white)
+        for k, (x, z) in enumerate(((barrier_x[0], slant_z[0]), (sum(barrier_x) / 2, sum(slant_z) / 2),
+                                    (barrier_x[1], slant_z[1]), (barrier_x[1], end))):
+            deco(s, "%s_post%d" % (bid, k), "ChutePost", "finish", (side * x, 0.45, z), (0.1, 0.9, 0.1), "box", white)
     # The crowd: stands outside the fences beside the line, people in bright shirts.
     stand = colour_material("finish_stand", [0.55, 0.58, 0.64])
     shirts = [colour_material("crowd%d" % k, c) for k, c in

@@ -29,8 +29,8 @@ namespace {
 
 // How hard the finger pushes: the stick's deflection (in radii) with the sideways part mixed in.
 constexpr float kPush = 0.9f;
-// Once it lets go for a car, it waits at least this long (real seconds) before pushing again.
-constexpr double kMinYield = 0.15;
+// A run reaches its full speed within this long (game seconds) of the stick being pushed.
+constexpr double kWindUp = 0.3;
 // A tap that did not take is tried again after this long.
 constexpr double kRetap = 2.0;
 
@@ -39,7 +39,8 @@ uint32_t mixSeed(uint32_t seed) { return seed * 2654435761u + 0x5eedu; }
 
 }  // namespace
 
-Autopilot::Autopilot(eng::Engine& engine, uint32_t seed) : engine_(engine), random_(mixSeed(seed)) {}
+Autopilot::Autopilot(eng::Engine& engine, uint32_t seed)
+    : engine_(engine), random_(mixSeed(seed)), planner_(kHorizon, kSidestep, {kMarginX, kMarginZ}) {}
 
 void Autopilot::update(double dt) {
     clock_ += dt;
@@ -89,7 +90,9 @@ void Autopilot::newScene() {
     shownSince_ = -1;
     lastTap_ = -1e9;
     standingSince_ = -1;
-    yieldUntil_ = -1;
+    nextPlan_ = -1;
+    runningSince_ = -1;
+    plannedSteer_.reset();
     lastRunnerTime_ = -1;
 }
 
@@ -98,12 +101,15 @@ void Autopilot::drive(game::GameManager& gm, eng::Joystick& joy) {
     const eng::Vec3 p = eng::at(gm._players, 0)->position();
     traffic_.observe(engine_, now);
 
-    // The run speed comes from the root motion, so it is measured rather than known; a thrown
-    // runner's flight says nothing about it.
     const eng::Transform* root = eng::at(gm._players, 0)->parent();
     const auto* rag = root ? root->gameObject().getComponent<game::RagdollHelper>() : nullptr;
     const bool thrown = rag && rag->ragdolled();
-    if (decision_ == Decision::Run && !thrown && joy.held() && lastRunnerTime_ >= 0 && now > lastRunnerTime_) {
+    // The run speed comes from the root motion, so it is measured rather than known; a thrown
+    // runner's flight says nothing about it, nor do the moments its run winds up.
+    const bool running = decision_ == Decision::Run && joy.held();
+    if (!running) runningSince_ = -1;
+    else if (runningSince_ < 0) runningSince_ = now;
+    if (running && !thrown && now - runningSince_ > kWindUp && lastRunnerTime_ >= 0 && now > lastRunnerTime_) {
         const float vz = static_cast<float>((p.z - lastRunner_.z) / (now - lastRunnerTime_));
         if (vz > 0.2f && vz < 6.0f) runSpeed_ += 0.2f * (vz - runSpeed_);
     }
@@ -113,60 +119,18 @@ void Autopilot::drive(game::GameManager& gm, eng::Joystick& joy) {
     float side = 0;
     if (const auto* player = root ? root->gameObject().getComponent<game::Player>() : nullptr) side = player->speed;
     const auto* bounds = root ? root->gameObject().getComponent<game::CourseBounds>() : nullptr;
-    const float edge = bounds ? std::min(std::abs(bounds->minX), std::abs(bounds->maxX)) : 0.0f;
-    const std::optional<float> steer = clock_ >= yieldUntil_ ? chooseSteer(p, side, edge) : std::nullopt;
-    if (steer) {
+    // A plan's step lasts a tenth of a second; between plans the autopilot keeps to the last step.
+    if (now >= nextPlan_) {
+        plannedSteer_ = planner_.next(traffic_, {p, runSpeed_, side, bounds, running});
+        nextPlan_ = now + RoutePlanner::kStep - 1e-6;
+    }
+    if (plannedSteer_) {
         decision_ = Decision::Run;
-        press(joy, *steer);
+        press(joy, *plannedSteer_);
     } else {
-        if (decision_ != Decision::Yield) yieldUntil_ = clock_ + kMinYield;
         decision_ = Decision::Yield;
         release();
     }
-}
-
-std::optional<float> Autopilot::chooseSteer(eng::Vec3 p, float sideSpeed, float edge) const {
-    const eng::Vec2 margin{kMarginX, kMarginZ};
-    // Plans of the form "run with this much sideways push for a while, then stand", scored by how
-    // far ahead they get without meeting a car; it follows the first step of the best one and
-    // plans again at the next look. The sideways part moves the runner across while it keeps
-    // running ahead, so a sidestep can clear a car that waiting would let pass.
-    std::vector<float> sides{0.0f};
-    if (sideSpeed > 0) {
-        if (steer_ != 0) sides.push_back(steer_);            // no swinging from side to side
-        const float towardsMiddle = p.x > 0 ? -1.0f : 1.0f;  // the edges leave no room for the next car
-        for (float h : {kSidestep, kPush}) {
-            sides.push_back(towardsMiddle * h);
-            sides.push_back(-towardsMiddle * h);
-        }
-    }
-    constexpr int kSteps = 10;
-    double bestRun = -1, latestConflict = -1;
-    float bestSide = 0, latestSide = 0;
-    for (float h : sides) {
-        const eng::Vec3 velocity{h * sideSpeed, 0, runSpeed_};
-        for (int k = kSteps; k >= 0; --k) {
-            const double run = kHorizon * k / kSteps;
-            if (edge > 0 && std::abs(p.x + velocity.x * static_cast<float>(run)) > edge) continue;
-            const double conflict = traffic_.firstConflict(p, velocity, kHorizon, margin, run);
-            if (conflict == TrafficWatch::kNever) {
-                if (run > bestRun) {
-                    bestRun = run;
-                    bestSide = h;
-                }
-                break;  // shorter runs of this plan get less far
-            }
-            if (k == kSteps && conflict > latestConflict) {
-                latestConflict = conflict;
-                latestSide = h;
-            }
-        }
-    }
-    if (bestRun > 0) return bestSide;
-    if (bestRun == 0) return std::nullopt;  // standing here is safe, running on is not
-    // Nothing is safe: outrun the car, unless standing meets it later than any run does.
-    if (traffic_.firstConflict(p, eng::Vec3(0.0f), kHorizon, margin) > latestConflict) return std::nullopt;
-    return latestSide;
 }
 
 void Autopilot::press(eng::Joystick& joy, float h) {

@@ -1,9 +1,9 @@
 #pragma once
 // Plays the game the way a person would, only through injected pointer input: on the race it
-// puts a finger on the on-screen joystick and keeps it pushed straight towards the finish (the
-// runner runs while the stick is held), lifts the finger when running on would meet a car in the
-// next moment and standing would not, and taps the button of a result panel once it is shown. On
-// a menu it taps the button that starts the game.
+// puts a finger on the on-screen joystick and pushes it towards the finish (the runner runs while
+// the stick is held), steering a little to the side or lifting the finger as its plan through the
+// traffic of the next couple of seconds says (RoutePlanner), and taps the button of a result panel
+// once it is shown. On a menu it taps the button that starts the game.
 //
 // Call update() before every frame with that frame's length; it looks at the state the previous
 // frame left and queues the events the coming frame's input step takes. Its choices depend only on
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/RoutePlanner.h"
 #include "app/TrafficWatch.h"
 #include "platform/core/Math.h"
 #include "platform/core/Random.h"
@@ -32,14 +33,13 @@ public:
     /// What the last update chose.
     enum class Decision { Idle, Run, Yield, TapPanel, TapStart };
 
-    /// How far ahead, in game seconds, the autopilot looks for cars: a little longer than a run
-    /// across one lane with the room around it takes (about 1.4 s), so it never steps into a lane
-    /// it cannot leave in time; longer looks made it wait for cars it would have cleared (over 40
-    /// seeds: 16.9 s a race at 1.6 s, 17.4 s at 2 and 2.5 s).
-    static constexpr double kHorizon = 1.6;
-    /// Room kept around a car beyond its half-size: along the road (x) and across it (z).
-    static constexpr float kMarginX = 0.35f;
-    static constexpr float kMarginZ = 0.2f;
+    /// How far ahead, in game seconds, the autopilot plans: over 40 seeds 2 to 2.5 s gave the
+    /// quickest races with the fewest hits (15.7 s a race at 2.2 s, 16.1 at 1.6 s, 17.1 at 1.2 s).
+    static constexpr double kHorizon = 2.2;
+    /// Room kept around a car beyond its half-size: along the road (x) and across it (z). More room
+    /// made it wait longer and meet more cars, as it found itself with no clear way more often.
+    static constexpr float kMarginX = 0.25f;
+    static constexpr float kMarginZ = 0.15f;
     /// The smaller of the two sidesteps it tries, as a deflection of the stick.
     static constexpr float kSidestep = 0.45f;
     /// Seconds a person takes to read a result panel before tapping its button.
@@ -65,10 +65,6 @@ public:
 private:
     void newScene();
     void drive(game::GameManager& gm, eng::Joystick& joy);
-    /// The stick's sideways part to run with for the runner at p (0: straight ahead), or nothing to
-    /// wait; `sideSpeed` is the runner's sideways speed at full deflection, `edge` how far from the
-    /// middle the course lets it go (0: no limit).
-    std::optional<float> chooseSteer(eng::Vec3 p, float sideSpeed, float edge) const;
     void press(eng::Joystick& joy, float h);
     void release();
     /// Taps the centre of `button`'s object unless it was tapped a moment ago.
@@ -84,6 +80,7 @@ private:
     eng::Engine& engine_;
     eng::Random random_;
     TrafficWatch traffic_;
+    RoutePlanner planner_;
     Decision decision_ = Decision::Idle;
     int sceneLoads_ = -1;
     double clock_ = 0;        // real seconds since the autopilot started
@@ -97,7 +94,9 @@ private:
     eng::Vec2 fingerAt_{0, 0};
     eng::Vec2 centre_{0, 0};
     float steer_ = 0;
-    double yieldUntil_ = -1;
+    double nextPlan_ = -1;               // game time of the next plan
+    double runningSince_ = -1;           // game time since when it has held the stick (-1: not)
+    std::optional<float> plannedSteer_;  // the current step: a sideways part to run with, or standing
 
     float runSpeed_ = 1.0f;
     eng::Vec3 lastRunner_{0.0f};

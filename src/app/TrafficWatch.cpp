@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
@@ -11,8 +12,8 @@ namespace app {
 namespace {
 
 // The car's footprint: the union of its active colliders' world bounds, as half-sizes around its
-// position; a car without any counts as a unit box.
-eng::Vec3 extentsOf(const eng::GameObject& car, const std::vector<const eng::Collider*>& colliders) {
+// position; nothing when none is active.
+std::optional<eng::Vec3> extentsOf(const eng::GameObject& car, const std::vector<const eng::Collider*>& colliders) {
     const eng::Vec3 p = car.transform().position();
     bool any = false;
     eng::Vec3 lo{0.0f}, hi{0.0f};
@@ -24,7 +25,7 @@ eng::Vec3 extentsOf(const eng::GameObject& car, const std::vector<const eng::Col
         hi = any ? glm::max(hi, b.max()) : b.max();
         any = true;
     }
-    if (!any) return eng::Vec3(0.5f);
+    if (!any) return std::nullopt;
     return glm::max(glm::abs(hi - p), glm::abs(p - lo));
 }
 
@@ -40,27 +41,47 @@ void TrafficWatch::observe(eng::Engine& engine, double gameTime) {
         auto [it, fresh] = cars_.try_emplace(o->instanceId());
         Car& car = it->second;
         if (fresh) {
-            car.since = p;
-            car.sinceTime = gameTime;
+            car.since = car.position = p;
+            car.sinceTime = car.lastTime = gameTime;
+        }
+        // The velocity is measured from where the car was when it last changed course: over a long
+        // stretch a car that moves in physics steps still reads its steady speed. A car that leaves
+        // the line it was on (a lane change, a knock) starts a new stretch from its last look, and
+        // keeps its old velocity until the new stretch is long enough to measure.
+        if (car.stretchMeasured) {
+            const eng::Vec3 off = p - (car.since + car.velocity * static_cast<float>(gameTime - car.sinceTime));
+            if (std::abs(off.x) > kDriftAlong || std::abs(off.z) > kDriftAcross) {
+                car.since = car.position;
+                car.sinceTime = car.lastTime;
+                car.stretchMeasured = false;
+            }
         }
         const double span = gameTime - car.sinceTime;
-        if (span >= (car.moving ? kWindow : kFirstWindow)) {
+        if (span >= kFirstWindow) {
             car.velocity = (p - car.since) / static_cast<float>(span);
-            car.moving = true;
-            car.since = p;
-            car.sinceTime = gameTime;
+            car.moving = car.stretchMeasured = true;
         }
         car.position = p;
+        car.lastTime = gameTime;
         // The search through the car's parts is kept until some hierarchy changes shape.
         if (fresh || car.structure != engine.structureStamp()) {
             const auto found = o->getComponentsInChildren<eng::Collider>(true);
             car.colliders.assign(found.begin(), found.end());
             car.structure = engine.structureStamp();
         }
-        car.extents = extentsOf(*o, car.colliders);
+        // A car's collider is switched off for a moment after each contact: with none active it
+        // keeps the footprint it last had (a unit box until one is seen).
+        if (const auto seen = extentsOf(*o, car.colliders)) car.extents = *seen;
         car.look = look_;
     }
     std::erase_if(cars_, [&](const auto& entry) { return entry.second.look != look_; });
+}
+
+std::vector<TrafficWatch::Seen> TrafficWatch::measured() const {
+    std::vector<Seen> seen;
+    for (const auto& [id, car] : cars_)
+        if (car.moving) seen.push_back({car.position, car.velocity, car.extents});
+    return seen;
 }
 
 double TrafficWatch::firstConflict(eng::Vec3 runner, eng::Vec3 velocity, double horizon, eng::Vec2 margin,

@@ -36,6 +36,15 @@ public:
     /// Cars seen in the last look.
     size_t size() const { return cars_.size(); }
 
+    /// A car as last seen: where it is, how fast it drives and its half-size.
+    struct Seen {
+        eng::Vec3 position;
+        eng::Vec3 velocity;
+        eng::Vec3 extents;
+    };
+    /// The cars of the last look whose velocity is measured.
+    std::vector<Seen> measured() const;
+
 private:
     /// The same for a runner that moves at `velocity` from `runner` between the game times `from`
     /// and `to` from now.
@@ -44,15 +53,21 @@ private:
     /// Cars move in physics steps, which do not fall on every frame; a velocity measured over a
     /// few steps is steady where one from two frames would swing between zero and double.
     static constexpr double kFirstWindow = 0.1;
-    static constexpr double kWindow = 0.25;
+    /// How far a car may stray from the line of its measured velocity before it counts as having
+    /// changed course: along the road a physics step's travel, across it much less (cars drive
+    /// straight there).
+    static constexpr float kDriftAlong = 0.3f;
+    static constexpr float kDriftAcross = 0.05f;
 
     struct Car {
         eng::Vec3 position{0.0f};
         eng::Vec3 velocity{0.0f};
         eng::Vec3 extents{0.5f};
-        eng::Vec3 since{0.0f};  // where it was at the start of the measuring window
+        eng::Vec3 since{0.0f};  // where it was when its current stretch began
         double sinceTime = 0;
-        bool moving = false;  // velocity measured at least once
+        double lastTime = 0;           // game time of `position`
+        bool moving = false;           // velocity measured at least once
+        bool stretchMeasured = false;  // measured over the current stretch
         uint64_t look = 0;
         std::vector<const eng::Collider*> colliders;  // in its hierarchy, active or not
         uint64_t structure = 0;                       // the engine's structure stamp when they were found

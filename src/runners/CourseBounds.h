@@ -6,6 +6,12 @@
 // it, not the root). A computer runner still running when it is held at the far end (the race
 // controller stops only some of those that arrive) is stopped there after `standAfter` seconds,
 // long enough for its progress bar to fill, so it stands instead of running on the spot.
+//
+// Past `narrowFromZ` the course may narrow, like a finish chute, to `narrowHalfWidth` either side
+// of the middle at `narrowToZ` and beyond. A runner pressing into the slanted side is put back
+// square to it, so it slides along it slowly rather than gliding in at full speed: progress is
+// the straight distance from the start, and the chute keeps a runner that hugs a side from
+// reaching the finish sooner than one that runs straight at it.
 #include "platform/core/Component.h"
 #include "platform/core/Ref.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -28,8 +34,17 @@ public:
     float maxZ = 0;
     /// Seconds a computer runner is held at maxZ before it is stopped.
     float standAfter = 0.5f;
+    /// The narrowing: from the full width at narrowFromZ to +-narrowHalfWidth at narrowToZ (0: none).
+    float narrowFromZ = 0;
+    float narrowToZ = 0;
+    float narrowHalfWidth = 0;
 
     void onFrameTick() override;
+
+    /// Where on the course a point may lie, as the nearest such point (y unchanged).
+    eng::Vec3 keep(eng::Vec3 p) const;
+    /// The allowed x range at z: {lowest, highest}.
+    eng::Vec2 rangeAt(float z) const;
 
 private:
     float heldAtEnd_ = 0;

@@ -45,9 +45,14 @@ protected:
         pilot->update(kDt);
         engine->frame(kDt);
     }
-    /// Runs until the car has driven past x (at most 10 s).
-    void runUntilCarAt(eng::GameObject& car, float x) {
-        for (int i = 0; i < 600 && car.transform().position().x < x; ++i) frame();
+    /// Runs until the car has driven past x (at most 10 s); true when the stick was let go meanwhile.
+    bool runUntilCarAt(eng::GameObject& car, float x) {
+        bool released = false;
+        for (int i = 0; i < 600 && car.transform().position().x < x; ++i) {
+            frame();
+            released = released || !stick().held();
+        }
+        return released;
     }
     /// A scene object by name, active or not.
     eng::GameObject& object(const std::string& name) {
@@ -74,11 +79,13 @@ TEST_F(AutopilotScene, LetsGoForACarAboutToCrossAndOnlyWhenStandingIsSafe) {
     // Each car drives +x at 6 units/s from x = -12 across the runner (at x = 0, z = 0).
     const struct {
         const char* car;
-        bool heldAsItNears;  // with the car 4 units short of the runner's path
+        bool letGo;  // before the car reaches the runner's path
     } rows[] = {
-        {"CarAhead", false},    // its lane begins just ahead: running on meets it, standing does not
-        {"CarOnRunner", true},  // it comes down the runner's own lane: standing is no escape
-        {"CarFar", true},       // two lanes ahead: out of reach within the next moment
+        // Its lane begins just ahead: running on meets it, standing does not. (This scene's runner
+        // does not move, so the lane lies nearer than a step of running and a stop would take it.)
+        {"CarAhead", true},
+        {"CarOnRunner", false},  // it comes down the runner's own lane: standing is no escape
+        {"CarFar", false},       // two lanes ahead: out of reach within the next moment
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.car);
@@ -88,9 +95,8 @@ TEST_F(AutopilotScene, LetsGoForACarAboutToCrossAndOnlyWhenStandingIsSafe) {
         ASSERT_TRUE(stick().held());
         eng::GameObject& car = object(r.car);
         car.setActive(true);
-        runUntilCarAt(car, -4);
-        EXPECT_EQ(stick().held(), r.heldAsItNears);
-        EXPECT_EQ(pilot->decision(), r.heldAsItNears ? app::Autopilot::Decision::Run : app::Autopilot::Decision::Yield);
+        // Its footprint reaches 0.95 either side of it: at x = -1 it is about to cross the path.
+        EXPECT_EQ(runUntilCarAt(car, -1), r.letGo);
         // Once it has gone by, the runner runs on.
         runUntilCarAt(car, 2.2);
         EXPECT_TRUE(stick().held());

@@ -142,8 +142,10 @@ TEST_F(Replay, AStickHeldAtOneDeflectionStepsThePlayerSidewaysAtThatFractionOfIt
     ASSERT_EQ(run.code, 0) << run.out;
     const double speed = designerValue("Player", "speed");
     ASSERT_GT(speed, 0);
-    // Stepping left it comes to the course's left edge and goes no further.
+    // Stepping left it comes to the course's left edge and goes no further (until the course
+    // narrows before the finish).
     const double edge = designerValue("CourseBounds", "minX");
+    const double narrowing = designerValue("CourseBounds", "narrowFromZ");
     ASSERT_LT(edge, 0);
     const auto trace = traceOf(dir + "/t.jsonl");
     int stepped = 0, atEdge = 0;
@@ -151,7 +153,7 @@ TEST_F(Replay, AStickHeldAtOneDeflectionStepsThePlayerSidewaysAtThatFractionOfIt
         const Json &was = trace[i - 1], &now = trace[i];
         if (was.at("runners").empty() || now.at("runners").empty()) continue;
         const Json &p0 = was.at("runners")[0], &p1 = now.at("runners")[0];
-        if (p1.at("finished") || p0.at("finished")) break;
+        if (p1.at("finished") || p0.at("finished") || p1.at("pos")[2].get<double>() > narrowing) break;
         const double dx = p1.at("pos")[0].get<double>() - p0.at("pos")[0].get<double>();
         if (!p0.at("ragdolled") && !p1.at("ragdolled")) {
             const double x = p1.at("pos")[0].get<double>();

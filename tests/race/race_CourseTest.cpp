@@ -19,6 +19,7 @@
 #include "race/RaceTestSupport.h"
 #include "ragdoll/RagdollHelper.h"
 #include "runners/AIPlayer.h"
+#include "runners/CourseBounds.h"
 #include "traffic/TarfficeManager.h"
 
 namespace {
@@ -52,7 +53,7 @@ struct Course {
     }
 };
 
-TEST(Course, HoldingTheStickToOneSideKeepsEveryRunnerInsideTheFencesAndIsNoFasterThanRunningStraight) {
+TEST(Course, HoldingTheStickToOneSideKeepsEveryRunnerInsideTheFencesAndIsSlowerThanRunningStraight) {
     for (const float h : {1.0f, -1.0f}) {
         Course race(1);
         constexpr double kDt = 1.0 / 60.0;
@@ -64,8 +65,9 @@ TEST(Course, HoldingTheStickToOneSideKeepsEveryRunnerInsideTheFencesAndIsNoFaste
         auto* ring = race.gm()._JoyStick->getComponent<eng::Joystick>()->background.tryGet();
         test::Stick stick(*race.engine, ui.screenCenter(ring->gameObject()), 130);
         // The hips are 0.2 wide: a standing runner keeps clear of the fence, a thrown one may touch it.
-        float standing = 0, lying = 0;
+        float standing = 0, lying = 0, atLine = 0;
         const double start = race.engine->time().time();
+        const auto& bounds = race.root(0).requireComponent<game::CourseBounds>();
         while (!race.gm().isGameOver && race.engine->time().time() - start < 60) {
             stick.set(h);
             race.engine->frame(kDt);
@@ -74,18 +76,23 @@ TEST(Course, HoldingTheStickToOneSideKeepsEveryRunnerInsideTheFencesAndIsNoFaste
                 const bool thrown = race.root(k).getComponent<game::RagdollHelper>()->ragdolled();
                 (thrown ? lying : standing) = std::max(thrown ? lying : standing, x);
             }
+            if (race.tracked(0).position().z >= bounds.narrowToZ)
+                atLine = std::max(atLine, std::abs(race.tracked(0).position().x));
         }
         ASSERT_TRUE(race.gm().isGameOver) << h;
         const double took = race.engine->time().time() - start;
         EXPECT_LE(standing, inner - 0.15f) << h;
         EXPECT_LE(lying, inner - 0.1f) << h;
         EXPECT_GT(standing, inner - 0.5f) << h << ": the runner never reached the side";
-        // Its progress is its straight distance from the start: within the fences the finish is at
-        // least sqrt(14.5^2 - inner^2) ahead along the course, at the run speed of the run state.
+        // Its progress is its straight distance from the start, so along a side the finish would be
+        // nearer; the course narrows before the line, and a runner pressing into its slanted side
+        // slides along it slowly: it takes well over the straight run's 14.5 units at the run speed.
         float run = 0;
         for (const auto& state : race.animator(0).controller->states()) run = std::max(run, state.rootMotion.z);
         ASSERT_GT(run, 0.0f);
-        EXPECT_GE(took, std::sqrt(14.5 * 14.5 - inner * inner) / run) << h;
+        ASSERT_GT(bounds.narrowHalfWidth, 0.0f);
+        EXPECT_LE(atLine, bounds.narrowHalfWidth + 0.01f) << h;
+        EXPECT_GE(took, 14.5 / run + 1.0) << h;
     }
 }
 

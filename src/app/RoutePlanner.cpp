@@ -1,0 +1,143 @@
+#include "app/RoutePlanner.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runners/CourseBounds.h"
+
+namespace app {
+
+namespace {
+
+// One plan step: stand, or run with the stick pushed this many sidestep widths to the side.
+struct Move {
+    bool run;
+    int cells;
+};
+constexpr Move kMoves[] = {{true, 0}, {true, 1}, {true, -1}, {true, 2}, {true, -2}, {false, 0}};
+
+// Values are ordered first by how long a plan stays clear, then by how far it gets at its end,
+// then by how far it gets over its course; the weights keep the three apart.
+constexpr double kClearWeight = 1e7;
+constexpr double kEndWeight = 1e3;
+// A step to the side costs a little, so that of two equal plans the straighter one wins.
+constexpr double kSideCost = 0.25;
+// Steps past the end of a plan during which its last place must stay clear to stand on.
+constexpr int kTail = 5;
+// Passing a car with less than this much more room than the margin is allowed, at a cost worth a
+// tenth of a half step of progress at the plan's end.
+constexpr eng::Vec2 kNearMargin{0.3f, 0.15f};
+constexpr double kNearCost = 100;
+
+}  // namespace
+
+RoutePlanner::RoutePlanner(double horizon, float sidestep, eng::Vec2 margin)
+    : steps_(std::max(1, static_cast<int>(std::lround(horizon / kStep)))), sidestep_(sidestep), margin_(margin) {}
+
+std::optional<float> RoutePlanner::next(const TrafficWatch& traffic, const Runner& runner) {
+    // Ahead, the plan counts in half steps: a runner that starts or stops covers about half a
+    // step's ground in that step, as its run winds up or down.
+    halfStep_ = std::max(runner.runSpeed, 0.1f) * static_cast<float>(kStep) / 2;
+    const float dx = sidestep_ * runner.sideSpeed * static_cast<float>(kStep);
+    const bool sideways = dx > 1e-4f;
+    // Columns the runner can reach within the plan and the course allows, its own always among them.
+    int left = sideways ? 2 * steps_ : 0, right = left;
+    if (sideways && runner.bounds) {
+        const eng::Vec2 range = runner.bounds->rangeAt(runner.position.z);
+        left = std::clamp(static_cast<int>(std::floor((runner.position.x - range.x) / dx)), 0, left);
+        right = std::clamp(static_cast<int>(std::floor((range.y - runner.position.x) / dx)), 0, right);
+    }
+    middle_ = left;
+    columns_ = left + right + 1;
+    rows_ = 2 * steps_ + 1;
+    blocked_.assign(static_cast<size_t>(steps_ + kTail + 1) * rows_ * columns_, 0);
+    near_.assign(blocked_.size(), 0);
+    value_.assign(static_cast<size_t>(steps_ + 1) * rows_ * columns_ * 2, 0.0);
+    markCars(traffic, runner, dx);
+    if (sideways && runner.bounds) markBounds(*runner.bounds, runner, dx);
+
+    // A plan ends where the runner could stand a while longer: the next plan may need it to.
+    for (int k = 0; k < rows_; ++k)
+        for (int j = 0; j < columns_; ++j)
+            for (int moving = 0; moving < 2; ++moving) {
+                bool clear = true;
+                for (int t = steps_; t <= steps_ + kTail && clear; ++t)
+                    clear = !blocked_[cell(t, std::min(k + (t > steps_ ? moving : 0), rows_ - 1), j)];
+                value_[state(steps_, k, j, moving)] =
+                    clear ? (steps_ + 1) * kClearWeight + kEndWeight * k : steps_ * kClearWeight;
+            }
+    int bestMove = 0;
+    for (int t = steps_ - 1; t >= 0; --t) {
+        for (int k = 0; k <= std::min(2 * t, rows_ - 1); ++k)
+            for (int j = 0; j < columns_; ++j)
+                for (int moving = 0; moving < 2; ++moving) {
+                    const size_t s = state(t, k, j, moving);
+                    // Where the runner is now counts as clear: the plan is about where it goes next.
+                    if (t > 0 && blocked_[cell(t, k, j)]) {
+                        value_[s] = t * kClearWeight;
+                        continue;
+                    }
+                    double best = -1;
+                    for (int m = 0; m < static_cast<int>(std::size(kMoves)); ++m) {
+                        const Move& move = kMoves[m];
+                        if (!sideways && move.cells != 0) continue;
+                        const int j2 = j + move.cells;
+                        const int k2 = std::min(k + moving + (move.run ? 1 : 0), rows_ - 1);
+                        if (j2 < 0 || j2 >= columns_) continue;
+                        const double v = value_[state(t + 1, k2, j2, move.run)] + k2 -
+                                         kSideCost * std::abs(move.cells) - kNearCost * near_[cell(t + 1, k2, j2)];
+                        if (v > best) {
+                            best = v;
+                            if (t == 0 && j == middle_ && moving == runner.moving) bestMove = m;
+                        }
+                    }
+                    value_[s] = best;
+                }
+    }
+    clearSteps_ = static_cast<int>(value_[state(0, 0, middle_, runner.moving)] / kClearWeight);
+    const Move& first = kMoves[bestMove];
+    if (!first.run) return std::nullopt;
+    return static_cast<float>(first.cells) * sidestep_;
+}
+
+void RoutePlanner::markCars(const TrafficWatch& traffic, const Runner& runner, float dx) {
+    for (const TrafficWatch::Seen& car : traffic.measured()) {
+        for (int t = 1; t <= steps_ + kTail; ++t) {
+            const eng::Vec3 c = car.position + car.velocity * static_cast<float>(t * kStep) - runner.position;
+            const int last = std::min(2 * t, rows_ - 1);
+            mark(blocked_, t, last, c, car.extents.x + margin_.x, car.extents.z + margin_.y, dx);
+            mark(near_, t, last, c, car.extents.x + margin_.x + kNearMargin.x, car.extents.z + margin_.y + kNearMargin.y,
+                 dx);
+        }
+    }
+}
+
+void RoutePlanner::markBounds(const game::CourseBounds& bounds, const Runner& runner, float dx) {
+    // Ahead the course may narrow: a plan keeps to it rather than press into its side.
+    for (int k = 0; k < rows_; ++k) {
+        const eng::Vec2 range = bounds.rangeAt(runner.position.z + static_cast<float>(k) * halfStep_);
+        for (int j = 0; j < columns_; ++j) {
+            const float x = runner.position.x + static_cast<float>(j - middle_) * dx;
+            if (x >= range.x - 1e-4f && x <= range.y + 1e-4f) continue;
+            for (int t = 1; t <= steps_ + kTail; ++t) blocked_[cell(t, k, j)] = 1;
+        }
+    }
+}
+
+void RoutePlanner::mark(std::vector<char>& cells, int t, int lastK, eng::Vec3 c, float reachX, float reachZ, float dx) {
+    // Cells strictly inside the car's reach: offsets (j - middle) * dx and k * halfStep.
+    const int k0 = std::max(0, static_cast<int>(std::floor((c.z - reachZ) / halfStep_)) + 1);
+    const int k1 = std::min(lastK, static_cast<int>(std::ceil((c.z + reachZ) / halfStep_)) - 1);
+    if (k0 > k1) return;
+    int j0 = middle_, j1 = middle_;
+    if (dx > 1e-4f) {
+        j0 = std::max(0, static_cast<int>(std::floor((c.x - reachX) / dx)) + 1 + middle_);
+        j1 = std::min(columns_ - 1, static_cast<int>(std::ceil((c.x + reachX) / dx)) - 1 + middle_);
+    } else if (std::abs(c.x) >= reachX) {
+        return;
+    }
+    for (int k = k0; k <= k1; ++k)
+        for (int j = j0; j <= j1; ++j) cells[cell(t, k, j)] = 1;
+}
+
+}  // namespace app

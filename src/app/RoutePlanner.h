@@ -1,0 +1,72 @@
+#pragma once
+// Plans a runner's way through the traffic the way a careful person reads the road. Over the next
+// few seconds, in steps of a tenth of a second, the runner either stands or runs ahead with the
+// stick pushed straight, a little or far to one side; the planner looks for the sequence of steps
+// that gets furthest towards the finish without coming near a car (each car drives on at its
+// measured velocity), and of those the one that gets ahead soonest. The caller follows the first
+// step and plans again a step later, so a plan never has to be right beyond its first moments.
+//
+// When no sequence stays clear, it picks the one that meets a car latest.
+#include <optional>
+#include <vector>
+
+#include "app/TrafficWatch.h"
+#include "platform/core/Math.h"
+
+namespace game {
+class CourseBounds;
+}
+
+namespace app {
+
+class RoutePlanner {
+public:
+    /// Length of one step of a plan, in game seconds.
+    static constexpr double kStep = 0.1;
+
+    struct Runner {
+        eng::Vec3 position{0.0f};
+        float runSpeed = 1;   // forward speed while running, units per second
+        float sideSpeed = 0;  // sideways speed at full deflection (0: it cannot step aside)
+        const game::CourseBounds* bounds = nullptr;  // where the course lets it go (nullptr: anywhere)
+        bool moving = false;  // it is running now
+    };
+
+    /// `horizon` in game seconds; `sidestep` is the smaller sideways deflection tried (the larger is
+    /// twice it); `margin` is the room kept around a car beyond its half-size, along x and z.
+    RoutePlanner(double horizon, float sidestep, eng::Vec2 margin);
+
+    /// The stick's sideways part for the coming step (0: straight ahead), or nothing to stand.
+    std::optional<float> next(const TrafficWatch& traffic, const Runner& runner);
+
+    /// How many steps the last plan stayed clear of every car (steps() + 1: all of them).
+    int clearSteps() const { return clearSteps_; }
+    int steps() const { return steps_; }
+
+private:
+    size_t cell(int t, int k, int j) const {
+        return (static_cast<size_t>(t) * static_cast<size_t>(rows_) + static_cast<size_t>(k)) *
+                   static_cast<size_t>(columns_) +
+               static_cast<size_t>(j);
+    }
+    size_t state(int t, int k, int j, int moving) const { return cell(t, k, j) * 2 + static_cast<size_t>(moving); }
+    void markCars(const TrafficWatch& traffic, const Runner& runner, float dx);
+    /// Marks the cells beside the course, where the runner cannot go.
+    void markBounds(const game::CourseBounds& bounds, const Runner& runner, float dx);
+    /// Marks the cells of step t (half steps ahead up to lastK) within reach of a car at offset c.
+    void mark(std::vector<char>& cells, int t, int lastK, eng::Vec3 c, float reachX, float reachZ, float dx);
+
+    int steps_;
+    float sidestep_;
+    eng::Vec2 margin_;
+    float halfStep_ = 0.05f;
+    int rows_ = 0;     // half steps ahead of the current plan
+    int columns_ = 0;  // sideways cells of the current plan
+    int middle_ = 0;   // the runner's own column
+    int clearSteps_ = 0;
+    std::vector<char> blocked_;  // [step][half steps ahead][column]: a car is too near there and then
+    std::vector<char> near_;     // the same with more room: allowed, but a plan avoids it
+    std::vector<double> value_;  // [step][half steps ahead][column][running]
+};
+
+}  // namespace app
