@@ -106,8 +106,8 @@ void RoutePlanner::markCars(const TrafficWatch& traffic, const Runner& runner, f
             const eng::Vec3 c = car.position + car.velocity * static_cast<float>(t * kStep) - runner.position;
             const int last = std::min(2 * t, rows_ - 1);
             mark(blocked_, t, last, c, car.extents.x + margin_.x, car.extents.z + margin_.y, dx);
-            mark(near_, t, last, c, car.extents.x + margin_.x + kNearMargin.x, car.extents.z + margin_.y + kNearMargin.y,
-                 dx);
+            mark(near_, t, last, c, car.extents.x + margin_.x + kNearMargin.x,
+                 car.extents.z + margin_.y + kNearMargin.y, dx);
         }
     }
 }

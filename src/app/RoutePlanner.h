@@ -26,10 +26,10 @@ public:
 
     struct Runner {
         eng::Vec3 position{0.0f};
-        float runSpeed = 1;   // forward speed while running, units per second
-        float sideSpeed = 0;  // sideways speed at full deflection (0: it cannot step aside)
+        float runSpeed = 1;                          // forward speed while running, units per second
+        float sideSpeed = 0;                         // sideways speed at full deflection (0: it cannot step aside)
         const game::CourseBounds* bounds = nullptr;  // where the course lets it go (nullptr: anywhere)
-        bool moving = false;  // it is running now
+        bool moving = false;                         // it is running now
     };
 
     /// `horizon` in game seconds; `sidestep` is the smaller sideways deflection tried (the larger is
