@@ -80,16 +80,18 @@ void Transform::markDirty() {
     stamp_ = ++gStampCounter;
     dirty_ = true;
     if (!listeners_.empty()) notifyListeners();
-    for (Transform* c : children_) c->markBelow();
+    markChildren();
 }
 
-void Transform::markBelow() {
+void Transform::markChildren() {
     // A dirty transform has a dirty subtree (a read cleans the ancestors first), and the stamps
-    // below follow this write through changeStamp(): only listeners still need telling.
-    if (dirty_ && listenersBelow_ == 0) return;
-    dirty_ = true;
-    if (!listeners_.empty()) notifyListeners();
-    for (Transform* c : children_) c->markBelow();
+    // below follow this write through changeStamp(): there only listeners still need telling.
+    for (Transform* c : children_) {
+        if (c->dirty_ && c->listenersBelow_ == 0) continue;
+        c->dirty_ = true;
+        if (!c->listeners_.empty()) c->notifyListeners();
+        if (!c->children_.empty()) c->markChildren();
+    }
 }
 
 uint64_t Transform::changeStamp() const {

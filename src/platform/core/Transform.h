@@ -92,7 +92,7 @@ private:
     friend class GameObject;
     friend class Engine;
     void markDirty();
-    void markBelow();
+    void markChildren();
     void notifyListeners();
     void countListeners(int delta);
     void updateWorld() const;
