@@ -33,6 +33,7 @@ Engine::~Engine() {
     scenes_->dropPrototypes();
     assets_.reset();
     subsystemIndex_.clear();
+    subsystemTypes_.clear();
     subsystems_.clear();
 }
 

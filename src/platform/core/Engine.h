@@ -2,6 +2,7 @@
 // The engine: one object that owns every piece of engine state (objects, clock, scheduler,
 // registry, assets, scenes, subsystems) and runs the frame in its documented order. Tests make a
 // fresh one per case.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <exception>
@@ -11,7 +12,9 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -78,11 +81,19 @@ public:
         auto s = std::make_unique<T>(std::forward<A>(args)...);
         T& ref = *s;
         subsystemIndex_[typeid(T)] = s.get();
+        auto same = std::find_if(subsystemTypes_.begin(), subsystemTypes_.end(),
+                                 [](const auto& e) { return e.first == &typeid(T); });
+        if (same != subsystemTypes_.end()) same->second = s.get();
+        else subsystemTypes_.emplace_back(&typeid(T), s.get());
         subsystems_.push_back(std::move(s));
         return ref;
     }
     template <class T>
     T* findSubsystem() const {
+        // Components ask every frame: the few subsystems are matched by their type's address
+        // first, and by the type's hashed name only where that finds none.
+        for (const auto& [type, s] : subsystemTypes_)
+            if (type == &typeid(T)) return static_cast<T*>(s);
         auto it = subsystemIndex_.find(typeid(T));
         return it == subsystemIndex_.end() ? nullptr : static_cast<T*>(it->second);
     }
@@ -212,6 +223,7 @@ private:
     std::unique_ptr<SceneManager> scenes_;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
     std::unordered_map<std::type_index, Subsystem*> subsystemIndex_;
+    std::vector<std::pair<const std::type_info*, Subsystem*>> subsystemTypes_;
     struct Provision {
         Ref<Component> owner;
         void* implementation = nullptr;
