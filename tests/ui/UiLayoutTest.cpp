@@ -128,3 +128,31 @@ TEST(UiLayout, DrawListIsInHierarchyOrderWithResolvedRectsAndTints) {
     EXPECT_EQ(frame.items[1].color, (eng::Color{0.2f * 0.78f, 0.8f * 0.78f, 0.2f * 0.78f, 1}));
     EXPECT_EQ(frame.items[3].source->gameObject().name(), "NameField");
 }
+
+TEST(UiCanvases, TheListFollowsCanvasesMadeAndRemovedBetweenLooks) {
+    // Looked up once, then again after each change: canvases made later (placed by their sort
+    // order), a canvas removed with its object, one made and removed within one frame, one removed
+    // on its own.
+    uitest::UiScene s;
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const eng::Canvas* c : s.ui->canvases()) out.push_back(c->gameObject().name());
+        return out;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"Canvas"}));
+    eng::GameObject& back = s.engine->createObject("Back");
+    back.addComponent<eng::Canvas>().sortOrder = -1;
+    eng::GameObject& front = s.engine->createObject("Front");
+    front.addComponent<eng::Canvas>().sortOrder = 1;
+    EXPECT_EQ(names(), (std::vector<std::string>{"Back", "Canvas", "Front"}));
+    s.engine->destroy(s.object("Canvas"));
+    s.frame();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Back", "Front"}));
+    eng::GameObject& brief = s.engine->createObject("Brief");
+    brief.addComponent<eng::Canvas>();
+    s.engine->destroy(brief);
+    s.engine->destroy(back.requireComponent<eng::Canvas>());
+    s.frame();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Front"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Front"}));
+}

@@ -53,9 +53,14 @@ void UiSystem::setScreenSize(Vec2 size) {
 
 std::vector<Canvas*> UiSystem::canvases() const {
     if (!canvasesFound_ || canvasStamp_ != engine_.structureStamp()) {
-        allCanvases_.clear();
-        for (Component* c : engine_.components())
-            if (auto* canvas = dynamic_cast<Canvas*>(c)) allCanvases_.push_back(canvas);
+        // The component list is in creation order, so components added since the last look are
+        // at its end; canvases that went have left the list through onComponentRemoved.
+        const auto& all = engine_.components();
+        size_t i = all.size();
+        while (i > 0 && all[i - 1]->creationIndex() >= scannedTo_) --i;
+        for (; i < all.size(); ++i)
+            if (auto* canvas = dynamic_cast<Canvas*>(all[i])) allCanvases_.push_back(canvas);
+        if (!all.empty()) scannedTo_ = std::max(scannedTo_, all.back()->creationIndex() + 1);
         canvasStamp_ = engine_.structureStamp();
         canvasesFound_ = true;
     }
@@ -227,6 +232,7 @@ void UiSystem::setTextInputHook(void (*start)(), void (*stop)()) {
 }
 
 void UiSystem::onComponentRemoved(Component& c) {
+    std::erase_if(allCanvases_, [&](const Canvas* canvas) { return canvas == &c; });
     for (auto it = captures_.begin(); it != captures_.end();)
         it = it->second.raw() == &c ? captures_.erase(it) : std::next(it);
     if (focused_.raw() == &c) focused_ = nullptr;

@@ -89,9 +89,11 @@ private:
     void (*startText_)() = nullptr;
     void (*stopText_)() = nullptr;
     // Every canvas of the scene in creation order, as found at the engine's structure stamp
-    // canvasStamp_ (the component list does not change without the stamp moving).
+    // canvasStamp_ (the component list does not change without the stamp moving), among the
+    // components created before creation index scannedTo_.
     mutable std::vector<Canvas*> allCanvases_;
     mutable uint64_t canvasStamp_ = 0;
+    mutable uint64_t scannedTo_ = 0;
     mutable bool canvasesFound_ = false;
 };
 
