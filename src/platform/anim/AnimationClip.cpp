@@ -1,6 +1,7 @@
 #include "platform/anim/AnimationClip.h"
 
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -73,8 +74,14 @@ std::optional<Quat> AnimationClip::rotation(HumanBone bone, float t) const {
     const auto& keys = rotations_[static_cast<size_t>(bone)];
     if (keys.empty()) return std::nullopt;
     if (keys.size() == 1) return keys.front().rotation;
+    Sample& last = lastRotation_[static_cast<size_t>(bone)];
+    const auto bits = std::bit_cast<uint32_t>(t);
+    if (last.valid && last.timeBits == bits) return last.rotation;
     auto [a, bf] = around(keys, loopTime(t, length_), length_);
-    return math::slerp(spans_[static_cast<size_t>(bone)][static_cast<size_t>(a - keys.data())], bf.second);
+    last.rotation = math::slerp(spans_[static_cast<size_t>(bone)][static_cast<size_t>(a - keys.data())], bf.second);
+    last.timeBits = bits;
+    last.valid = true;
+    return last.rotation;
 }
 
 std::optional<Vec3> AnimationClip::position(HumanBone bone, float t) const {

@@ -5,6 +5,7 @@
 //                                              "position": [[t, x, y, z], ...]}}}
 // where each rotation key is [time, Euler degrees x, y, z] and each position key [time, offset].
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,14 @@ public:
 private:
     float length_ = 1;
     std::array<std::vector<RotationKey>, kHumanBoneCount> rotations_;
+    /// Per bone, the last rotation sampled and the time it was sampled at: runners that run the
+    /// same clip in step ask for the same sample one after another.
+    struct Sample {
+        uint32_t timeBits = 0;
+        bool valid = false;
+        Quat rotation{1, 0, 0, 0};
+    };
+    mutable std::array<Sample, kHumanBoneCount> lastRotation_{};
     /// Per rotation key, the slerp towards the next key (the last one's towards the first).
     std::array<std::vector<math::SlerpEnds>, kHumanBoneCount> spans_;
     std::array<std::vector<PositionKey>, kHumanBoneCount> positions_;
