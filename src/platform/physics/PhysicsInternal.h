@@ -197,6 +197,8 @@ struct PhysicsWorld::Impl {
     // Step
     void step(double fixedDt);
     void scanContacts();
+    /// The narrowphase of one broadphase pair (Bullet's, except for pairs that cannot touch).
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
     /// Bullet's tick callbacks around each substep.
     static void beforeSubstep(btDynamicsWorld* w, btScalar timeStep);
     static void afterSubstep(btDynamicsWorld* w, btScalar timeStep);

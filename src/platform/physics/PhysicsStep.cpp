@@ -31,6 +31,14 @@ btTransform targetOf(const Transform& t, const BodyState& s) {
     return target;
 }
 
+// True when two proxies' bounds lie further apart on some axis than the distance at which a
+// contact point is kept.
+bool apart(const btBroadphaseProxy& a, const btBroadphaseProxy& b, btScalar distance) {
+    for (int i = 0; i < 3; ++i)
+        if (a.m_aabbMin[i] - b.m_aabbMax[i] > distance || b.m_aabbMin[i] - a.m_aabbMax[i] > distance) return true;
+    return false;
+}
+
 btVector3 preVelocityAt(const btCollisionObject* o, const btVector3& p, btScalar stepLength) {
     RigidBody* b = bodyOf(o);
     if (!b || !b->state() || !b->state()->rb) return {0, 0, 0};
@@ -170,6 +178,24 @@ void PhysicsWorld::Impl::step(double fixedDt) {
     prevPairs.swap(curPairs);
     curPairs.clear();
     deliver();
+}
+
+void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                      const btDispatcherInfo& info) {
+    // The broadphase keeps pairs whose widened bounds meet. A pair of single shapes whose contact
+    // manifold is empty and whose bounds are apart by more than the manifold keeps points at would
+    // find no point and change nothing in the narrowphase (the ragdoll's limbs near each other).
+    auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (pair.m_algorithm && !o0->getCollisionShape()->isCompound() && !o1->getCollisionShape()->isCompound()) {
+        static thread_local btManifoldArray manifolds;
+        manifolds.resizeNoInitialize(0);
+        pair.m_algorithm->getAllContactManifolds(manifolds);
+        if (manifolds.size() == 1 && manifolds[0]->getNumContacts() == 0 &&
+            apart(*pair.m_pProxy0, *pair.m_pProxy1, manifolds[0]->getContactBreakingThreshold()))
+            return;
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
 void PhysicsWorld::Impl::beforeSubstep(btDynamicsWorld* w, btScalar) {

@@ -69,6 +69,7 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld::Impl::Impl(PhysicsWorld& s) : self(s) {
     world.getPairCache()->setOverlapFilterCallback(&filter);
+    dispatcher.setNearCallback(&Impl::nearCallback);
     world.setInternalTickCallback(&Impl::beforeSubstep, this, true);
     world.setInternalTickCallback(&Impl::afterSubstep, this, false);
     world.setGravity(gravity);
@@ -580,6 +581,10 @@ void PhysicsWorld::Impl::applyProperties(RigidBody& b, bool readd) {
             rb.setAngularFactor(factorFor(c, RigidbodyConstraints::FreezeRotationX,
                                           RigidbodyConstraints::FreezeRotationY,
                                           RigidbodyConstraints::FreezeRotationZ));
+            // A body that cannot turn never spins: the solver's gyroscopic term of every substep
+            // is zero for it (the race's cars).
+            if (rb.getAngularFactor().isZero()) rb.setFlags(rb.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+            else rb.setFlags(rb.getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
             if (kinematicChanged) {
                 // The velocity Bullet derived from code's moves of a kinematic body is not the
                 // body's own: it starts at rest, as a body does that code placed there.
