@@ -28,6 +28,8 @@ constexpr int kTail = 5;
 // tenth of a half step of progress at the plan's end.
 constexpr eng::Vec2 kNearMargin{0.3f, 0.15f};
 constexpr double kNearCost = 100;
+// How close to a side of the course counts as near it.
+constexpr float kSideRoom = 0.6f;
 
 }  // namespace
 
@@ -118,7 +120,12 @@ void RoutePlanner::markBounds(const game::CourseBounds& bounds, const Runner& ru
         const eng::Vec2 range = bounds.rangeAt(runner.position.z + static_cast<float>(k) * halfStep_);
         for (int j = 0; j < columns_; ++j) {
             const float x = runner.position.x + static_cast<float>(j - middle_) * dx;
-            if (x >= range.x - 1e-4f && x <= range.y + 1e-4f) continue;
+            if (x >= range.x - 1e-4f && x <= range.y + 1e-4f) {
+                // Beside a side there is no stepping away from the next car: allowed, but avoided.
+                if (x < range.x + kSideRoom || x > range.y - kSideRoom)
+                    for (int t = 1; t <= steps_ + kTail; ++t) near_[cell(t, k, j)] = 1;
+                continue;
+            }
             for (int t = 1; t <= steps_ + kTail; ++t) blocked_[cell(t, k, j)] = 1;
         }
     }

@@ -40,29 +40,30 @@ void TrafficWatch::observe(eng::Engine& engine, double gameTime) {
         const eng::Vec3 p = o->transform().position();
         auto [it, fresh] = cars_.try_emplace(o->instanceId());
         Car& car = it->second;
-        if (fresh) {
-            car.since = car.position = p;
-            car.sinceTime = car.lastTime = gameTime;
+        if (fresh) car.along = car.across = {gameTime, p};
+        // Each of the car's two speeds, along the road and across it, is measured from where the
+        // car was when that speed last changed: over a long stretch a car that moves in physics
+        // steps still reads its steady speed. A speed that, over the last few looks, parts from
+        // its stretch's (a lane change across, a knock along) starts a new stretch from the oldest
+        // of those looks; the other speed keeps its stretch.
+        car.recent.push_back({gameTime, p});
+        while (car.recent.size() > 2 && gameTime - car.recent[1].time >= kRecent) car.recent.pop_front();
+        const Sample& back = car.recent.front();
+        const double lookedBack = gameTime - back.time;
+        if (car.moving && lookedBack >= kRecent) {
+            const eng::Vec3 lately = (p - back.position) / static_cast<float>(lookedBack);
+            if (gameTime - car.along.time >= 2 * kRecent && std::abs(lately.x - car.velocity.x) > kTurnAlong)
+                car.along = back;
+            if (gameTime - car.across.time >= 2 * kRecent && std::abs(lately.z - car.velocity.z) > kTurnAcross)
+                car.across = back;
         }
-        // The velocity is measured from where the car was when it last changed course: over a long
-        // stretch a car that moves in physics steps still reads its steady speed. A car that leaves
-        // the line it was on (a lane change, a knock) starts a new stretch from its last look, and
-        // keeps its old velocity until the new stretch is long enough to measure.
-        if (car.stretchMeasured) {
-            const eng::Vec3 off = p - (car.since + car.velocity * static_cast<float>(gameTime - car.sinceTime));
-            if (std::abs(off.x) > kDriftAlong || std::abs(off.z) > kDriftAcross) {
-                car.since = car.position;
-                car.sinceTime = car.lastTime;
-                car.stretchMeasured = false;
-            }
-        }
-        const double span = gameTime - car.sinceTime;
-        if (span >= kFirstWindow) {
-            car.velocity = (p - car.since) / static_cast<float>(span);
-            car.moving = car.stretchMeasured = true;
+        const double alongFor = gameTime - car.along.time, acrossFor = gameTime - car.across.time;
+        if (std::min(alongFor, acrossFor) >= kFirstWindow) {
+            car.velocity = {(p.x - car.along.position.x) / static_cast<float>(alongFor), 0,
+                            (p.z - car.across.position.z) / static_cast<float>(acrossFor)};
+            car.moving = true;
         }
         car.position = p;
-        car.lastTime = gameTime;
         // The search through the car's parts is kept until some hierarchy changes shape.
         if (fresh || car.structure != engine.structureStamp()) {
             const auto found = o->getComponentsInChildren<eng::Collider>(true);
@@ -82,44 +83,6 @@ std::vector<TrafficWatch::Seen> TrafficWatch::measured() const {
     for (const auto& [id, car] : cars_)
         if (car.moving) seen.push_back({car.position, car.velocity, car.extents});
     return seen;
-}
-
-double TrafficWatch::firstConflict(eng::Vec3 runner, eng::Vec3 velocity, double horizon, eng::Vec2 margin,
-                                   double stopAt) const {
-    if (stopAt >= horizon) return conflictBetween(runner, velocity, 0, horizon, margin);
-    const double running = conflictBetween(runner, velocity, 0, stopAt, margin);
-    if (running != kNever) return running;
-    return conflictBetween(runner + velocity * static_cast<float>(stopAt), eng::Vec3(0.0f), stopAt, horizon, margin);
-}
-
-double TrafficWatch::conflictBetween(eng::Vec3 runner, eng::Vec3 velocity, double from, double to,
-                                     eng::Vec2 margin) const {
-    // Both paths are straight over the span, so the overlap on each axis is one time interval;
-    // the conflict begins where the two intervals first overlap.
-    double first = kNever;
-    for (const auto& [id, car] : cars_) {
-        if (!car.moving) continue;
-        double lo = 0, hi = to - from;
-        const eng::Vec3 d = car.position + car.velocity * static_cast<float>(from) - runner;
-        const eng::Vec3 v = car.velocity - velocity;
-        const float reach[2] = {car.extents.x + margin.x, car.extents.z + margin.y};
-        const float dist[2] = {d.x, d.z};
-        const float rate[2] = {v.x, v.z};
-        for (int a = 0; a < 2 && lo <= hi; ++a) {
-            if (std::abs(rate[a]) < 1e-6f) {
-                if (std::abs(dist[a]) >= reach[a]) hi = -1;
-                continue;
-            }
-            // |dist + rate * t| < reach
-            double t0 = (-reach[a] - dist[a]) / rate[a];
-            double t1 = (reach[a] - dist[a]) / rate[a];
-            if (t0 > t1) std::swap(t0, t1);
-            lo = std::max(lo, t0);
-            hi = std::min(hi, t1);
-        }
-        if (lo <= hi) first = std::min(first, from + lo);
-    }
-    return first;
 }
 
 }  // namespace app

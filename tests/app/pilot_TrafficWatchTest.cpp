@@ -1,8 +1,9 @@
-// What the autopilot sees of a car's footprint as its parts change between looks: colliders
-// switched off, parts deactivated, added or destroyed. The footprint is read back from the time at
-// which a runner walking straight at the standing car first touches it.
+// What the autopilot sees of a car: its footprint as its parts change between looks (colliders
+// switched off, parts deactivated, added or destroyed), and its velocity when it moves in physics
+// steps that do not fall on the looks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "app/TrafficWatch.h"
@@ -30,14 +31,17 @@ Car makeCar(eng::Engine& e) {
     return {&root, &trailer};
 }
 
-// A runner at the origin walking +z at 1 unit/s meets the car when it reaches the car's near edge.
-double touchTime(const app::TrafficWatch& w) { return w.firstConflict({0, 0, 0}, {0, 0, 1}, 100, {0, 0}); }
+// Where the car's footprint begins along z, seen from the origin: 10 less its half-length.
+double nearEdge(const app::TrafficWatch& w) {
+    EXPECT_EQ(w.measured().size(), 1u);
+    return w.measured().empty() ? 0 : 10 - w.measured().front().extents.z;
+}
 
 TEST(TrafficWatch, TheFootprintFollowsTheCarsPartsFromLookToLook) {
     const struct {
         const char* change;
         std::function<void(eng::Engine&, const Car&)> apply;
-        double touch;  // 10 less the footprint's half-length along z
+        double touch;  // where the footprint begins: 10 less its half-length along z
     } rows[] = {
         {"nothing", [](eng::Engine&, const Car&) {}, 4},
         {"trailer's collider off",
@@ -67,13 +71,46 @@ TEST(TrafficWatch, TheFootprintFollowsTheCarsPartsFromLookToLook) {
         engine->frame(0.02);
         watch.observe(*engine, 0);
         watch.observe(*engine, 0.2);  // measured standing
-        ASSERT_NEAR(touchTime(watch), 4, 1e-4);
+        ASSERT_NEAR(nearEdge(watch), 4, 1e-4);
         r.apply(*engine, car);
         engine->frame(0.02);
         watch.observe(*engine, 0.4);
-        EXPECT_NEAR(touchTime(watch), r.touch, 1e-4);
+        EXPECT_NEAR(nearEdge(watch), r.touch, 1e-4);
         EXPECT_EQ(watch.size(), 1u);
     }
+}
+
+TEST(TrafficWatch, ReadsASteadySpeedFromPhysicsStepsAndFollowsALaneChange) {
+    // The car moves every 0.02 s and is looked at every 1/60 s, as in a race: two looks in three
+    // see it move, so a velocity from few looks swings between too slow and too fast.
+    auto engine = test::makeGameEngine(test::fixturesDir());
+    const Car car = makeCar(*engine);
+    app::TrafficWatch watch;
+    constexpr double kStep = 0.02, kLook = 1.0 / 60.0;
+    eng::Vec3 at{-20, 0, 10}, velocity{7, 0, 0};
+    double stepped = 0;
+    float slowest = 1e9f, fastest = 0;
+    for (int look = 0; look < 180; ++look) {
+        const double now = look * kLook;
+        if (look == 120) velocity = {7, 0, 0.5f};  // a lane change: it drifts across as well
+        while (stepped + kStep <= now + 1e-9) {
+            stepped += kStep;
+            at += velocity * static_cast<float>(kStep);
+        }
+        car.root->transform().setPosition(at);
+        watch.observe(*engine, now);
+        if (look < 60 || watch.measured().empty()) continue;  // a second in: about 50 steps measured
+        const eng::Vec3 seen = watch.measured().front().velocity;
+        if (look < 120) {
+            slowest = std::min(slowest, seen.x);
+            fastest = std::max(fastest, seen.x);
+        } else if (look >= 120 + 18) {  // 0.3 s into the change
+            EXPECT_NEAR(seen.z, 0.5f, 0.1f) << "look " << look;
+            EXPECT_NEAR(seen.x, 7.0f, 0.5f) << "look " << look;
+        }
+    }
+    EXPECT_GT(slowest, 7.0f * 0.98f);
+    EXPECT_LT(fastest, 7.0f * 1.02f);
 }
 
 }  // namespace
