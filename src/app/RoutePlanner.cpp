@@ -54,7 +54,9 @@ std::optional<float> RoutePlanner::next(const TrafficWatch& traffic, const Runne
     rows_ = 2 * steps_ + 1;
     blocked_.assign(static_cast<size_t>(steps_ + kTail + 1) * rows_ * columns_, 0);
     near_.assign(blocked_.size(), 0);
-    value_.assign(static_cast<size_t>(steps_ + 1) * rows_ * columns_ * 2, 0.0);
+    // Every value is written before it is read (a step reads only the half steps the step after
+    // it wrote), so the table is sized, not cleared.
+    value_.resize(static_cast<size_t>(steps_ + 1) * rows_ * columns_ * 2);
     markCars(traffic, runner, dx);
     if (sideways && runner.bounds) markBounds(*runner.bounds, runner, dx);
 
