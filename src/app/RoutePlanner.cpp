@@ -28,6 +28,8 @@ constexpr int kTail = 5;
 // tenth of a half step of progress at the plan's end.
 constexpr eng::Vec2 kNearMargin{0.3f, 0.15f};
 constexpr double kNearCost = 100;
+// The room kept around a car when no plan keeps the usual room: about the runner's own half-size.
+constexpr eng::Vec2 kTightMargin{0.1f, 0.1f};
 // How close to a side of the course counts as near it.
 constexpr float kSideRoom = 0.6f;
 
@@ -37,6 +39,14 @@ RoutePlanner::RoutePlanner(double horizon, float sidestep, eng::Vec2 margin)
     : steps_(std::max(1, static_cast<int>(std::lround(horizon / kStep)))), sidestep_(sidestep), margin_(margin) {}
 
 std::optional<float> RoutePlanner::next(const TrafficWatch& traffic, const Runner& runner) {
+    const std::optional<float> roomy = plan(traffic, runner, margin_);
+    if (clearSteps_ > steps_) return roomy;
+    // No way keeps the room it likes: rather than run into a lane to meet its car a moment later,
+    // plan again with only the cars' own footprints to stay clear of.
+    return plan(traffic, runner, kTightMargin);
+}
+
+std::optional<float> RoutePlanner::plan(const TrafficWatch& traffic, const Runner& runner, eng::Vec2 margin) {
     // Ahead, the plan counts in half steps: a runner that starts or stops covers about half a
     // step's ground in that step, as its run winds up or down.
     halfStep_ = std::max(runner.runSpeed, 0.1f) * static_cast<float>(kStep) / 2;
@@ -57,7 +67,7 @@ std::optional<float> RoutePlanner::next(const TrafficWatch& traffic, const Runne
     // Every value is written before it is read (a step reads only the half steps the step after
     // it wrote), so the table is sized, not cleared.
     value_.resize(static_cast<size_t>(steps_ + 1) * rows_ * columns_ * 2);
-    markCars(traffic, runner, dx);
+    markCars(traffic, runner, dx, margin);
     if (sideways && runner.bounds) markBounds(*runner.bounds, runner, dx);
 
     // A plan ends where the runner could stand a while longer: the next plan may need it to.
@@ -104,14 +114,14 @@ std::optional<float> RoutePlanner::next(const TrafficWatch& traffic, const Runne
     return static_cast<float>(first.cells) * sidestep_;
 }
 
-void RoutePlanner::markCars(const TrafficWatch& traffic, const Runner& runner, float dx) {
+void RoutePlanner::markCars(const TrafficWatch& traffic, const Runner& runner, float dx, eng::Vec2 margin) {
     for (const TrafficWatch::Seen& car : traffic.measured()) {
         for (int t = 1; t <= steps_ + kTail; ++t) {
             const eng::Vec3 c = car.position + car.velocity * static_cast<float>(t * kStep) - runner.position;
             const int last = std::min(2 * t, rows_ - 1);
-            mark(blocked_, t, last, c, car.extents.x + margin_.x, car.extents.z + margin_.y, dx);
-            mark(near_, t, last, c, car.extents.x + margin_.x + kNearMargin.x,
-                 car.extents.z + margin_.y + kNearMargin.y, dx);
+            mark(blocked_, t, last, c, car.extents.x + margin.x, car.extents.z + margin.y, dx);
+            mark(near_, t, last, c, car.extents.x + margin.x + kNearMargin.x, car.extents.z + margin.y + kNearMargin.y,
+                 dx);
         }
     }
 }

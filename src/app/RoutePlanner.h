@@ -6,7 +6,8 @@
 // measured velocity), and of those the one that gets ahead soonest. The caller follows the first
 // step and plans again a step later, so a plan never has to be right beyond its first moments.
 //
-// When no sequence stays clear, it picks the one that meets a car latest.
+// When no sequence keeps its room around the cars, it plans again keeping only a little, and when
+// none stays clear even so, it picks the one that meets a car latest.
 #include <optional>
 #include <vector>
 
@@ -50,7 +51,9 @@ private:
                static_cast<size_t>(j);
     }
     size_t state(int t, int k, int j, int moving) const { return cell(t, k, j) * 2 + static_cast<size_t>(moving); }
-    void markCars(const TrafficWatch& traffic, const Runner& runner, float dx);
+    /// One plan keeping `margin` around every car.
+    std::optional<float> plan(const TrafficWatch& traffic, const Runner& runner, eng::Vec2 margin);
+    void markCars(const TrafficWatch& traffic, const Runner& runner, float dx, eng::Vec2 margin);
     /// Marks the cells beside the course, where the runner cannot go.
     void markBounds(const game::CourseBounds& bounds, const Runner& runner, float dx);
     /// Marks the cells of step t (half steps ahead up to lastK) within reach of a car at offset c.
