@@ -81,32 +81,48 @@ std::optional<float> RoutePlanner::plan(const TrafficWatch& traffic, const Runne
                     clear ? (steps_ + 1) * kClearWeight + kEndWeight * k : steps_ * kClearWeight;
             }
     int bestMove = 0;
+    const size_t layer = static_cast<size_t>(rows_) * static_cast<size_t>(columns_);
     for (int t = steps_ - 1; t >= 0; --t) {
+        // Only the columns the runner can reach by step t (two a step) matter there.
+        const int jFrom = std::max(0, middle_ - 2 * t), jTo = std::min(columns_ - 1, middle_ + 2 * t);
+        const char* blockedNow = &blocked_[t * layer];
+        const char* nearNext = &near_[(t + 1) * layer];
+        double* valueNow = &value_[t * layer * 2];
+        const double* valueNext = &value_[(t + 1) * layer * 2];
         for (int k = 0; k <= std::min(2 * t, rows_ - 1); ++k)
-            for (int j = 0; j < columns_; ++j)
-                for (int moving = 0; moving < 2; ++moving) {
-                    const size_t s = state(t, k, j, moving);
+            for (int moving = 0; moving < 2; ++moving) {
+                // Where each move leaves the runner along z: running on, or standing.
+                const int kRun = std::min(k + moving + 1, rows_ - 1), kStand = std::min(k + moving, rows_ - 1);
+                const size_t rowRun = static_cast<size_t>(kRun) * static_cast<size_t>(columns_);
+                const size_t rowStand = static_cast<size_t>(kStand) * static_cast<size_t>(columns_);
+                const size_t row = static_cast<size_t>(k) * static_cast<size_t>(columns_);
+                for (int j = jFrom; j <= jTo; ++j) {
+                    double& out = valueNow[(row + static_cast<size_t>(j)) * 2 + static_cast<size_t>(moving)];
                     // Where the runner is now counts as clear: the plan is about where it goes next.
-                    if (t > 0 && blocked_[cell(t, k, j)]) {
-                        value_[s] = t * kClearWeight;
+                    if (t > 0 && blockedNow[row + static_cast<size_t>(j)]) {
+                        out = t * kClearWeight;
                         continue;
                     }
+                    // The moves in the order of kMoves, so that ties go the same way.
                     double best = -1;
+                    int chosen = 0;
                     for (int m = 0; m < static_cast<int>(std::size(kMoves)); ++m) {
                         const Move& move = kMoves[m];
                         if (!sideways && move.cells != 0) continue;
                         const int j2 = j + move.cells;
-                        const int k2 = std::min(k + moving + (move.run ? 1 : 0), rows_ - 1);
                         if (j2 < 0 || j2 >= columns_) continue;
-                        const double v = value_[state(t + 1, k2, j2, move.run)] + k2 -
-                                         kSideCost * std::abs(move.cells) - kNearCost * near_[cell(t + 1, k2, j2)];
+                        const size_t c2 = (move.run ? rowRun : rowStand) + static_cast<size_t>(j2);
+                        const double v = valueNext[c2 * 2 + (move.run ? 1 : 0)] + (move.run ? kRun : kStand) -
+                                         kSideCost * std::abs(move.cells) - kNearCost * nearNext[c2];
                         if (v > best) {
                             best = v;
-                            if (t == 0 && j == middle_ && moving == runner.moving) bestMove = m;
+                            chosen = m;
                         }
                     }
-                    value_[s] = best;
+                    out = best;
+                    if (t == 0 && j == middle_ && moving == runner.moving) bestMove = chosen;
                 }
+            }
     }
     clearSteps_ = static_cast<int>(value_[state(0, 0, middle_, runner.moving)] / kClearWeight);
     const Move& first = kMoves[bestMove];

@@ -51,6 +51,9 @@ private:
                static_cast<size_t>(j);
     }
     size_t state(int t, int k, int j, int moving) const { return cell(t, k, j) * 2 + static_cast<size_t>(moving); }
+    /// Whether running straight on for the whole plan keeps clear of every car and side with room
+    /// to spare (then it is the best plan).
+    bool straightIsClear(const TrafficWatch& traffic, const Runner& runner) const;
     /// One plan keeping `margin` around every car.
     std::optional<float> plan(const TrafficWatch& traffic, const Runner& runner, eng::Vec2 margin);
     void markCars(const TrafficWatch& traffic, const Runner& runner, float dx, eng::Vec2 margin);
