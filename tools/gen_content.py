@@ -39,7 +39,7 @@ COURSE_Z = (-3.4, FINISH_AHEAD + 0.5)
 # does not reach the finish sooner than one running straight (progress is the straight distance
 # from the start). Runners' hips keep within +-CHUTE_ROOM at the line; the barriers stand 0.3 out.
 CHUTE_FROM = 12.55
-CHUTE_ROOM = 2.8
+CHUTE_ROOM = 2.7
 IGNORE_RAYS = 2              # layer that default ray queries skip
 
 # Per-environment look: ground, road, kerb, sky (horizon and top), scenery and obstacle colours,
