@@ -96,12 +96,12 @@ std::optional<float> RoutePlanner::plan(const TrafficWatch& traffic, const Runne
                 const size_t rowRun = static_cast<size_t>(kRun) * static_cast<size_t>(columns_);
                 const size_t rowStand = static_cast<size_t>(kStand) * static_cast<size_t>(columns_);
                 const size_t row = static_cast<size_t>(k) * static_cast<size_t>(columns_);
-                for (int j = jFrom; j <= jTo; ++j) {
+                auto visit = [&](int j) {
                     double& out = valueNow[(row + static_cast<size_t>(j)) * 2 + static_cast<size_t>(moving)];
                     // Where the runner is now counts as clear: the plan is about where it goes next.
                     if (t > 0 && blockedNow[row + static_cast<size_t>(j)]) {
                         out = t * kClearWeight;
-                        continue;
+                        return;
                     }
                     // The moves in the order of kMoves, so that ties go the same way.
                     double best = -1;
@@ -121,7 +121,37 @@ std::optional<float> RoutePlanner::plan(const TrafficWatch& traffic, const Runne
                     }
                     out = best;
                     if (t == 0 && j == middle_ && moving == runner.moving) bestMove = chosen;
+                };
+                // Away from the table's edges every move is open: the same sums, in the order of
+                // kMoves, without the checks (and so in a loop the compiler can vectorise).
+                const int lo = std::max(jFrom, 2), hi = std::min(jTo, columns_ - 3);
+                if (t == 0 || !sideways || lo > hi) {
+                    for (int j = jFrom; j <= jTo; ++j) visit(j);
+                    continue;
                 }
+                for (int j = jFrom; j < lo; ++j) visit(j);
+                const double* run = valueNext + rowRun * 2 + 1;
+                const double* stand = valueNext + rowStand * 2;
+                const char* nearRun = nearNext + rowRun;
+                const char* nearStand = nearNext + rowStand;
+                const char* blocked = blockedNow + row;
+                double* out = valueNow + row * 2 + static_cast<size_t>(moving);
+                const double cleared = t * kClearWeight;
+                for (int j = lo; j <= hi; ++j) {
+                    double best = run[2 * j] + kRun - kSideCost * 0 - kNearCost * nearRun[j];
+                    const double right1 = run[2 * (j + 1)] + kRun - kSideCost * 1 - kNearCost * nearRun[j + 1];
+                    best = right1 > best ? right1 : best;
+                    const double left1 = run[2 * (j - 1)] + kRun - kSideCost * 1 - kNearCost * nearRun[j - 1];
+                    best = left1 > best ? left1 : best;
+                    const double right2 = run[2 * (j + 2)] + kRun - kSideCost * 2 - kNearCost * nearRun[j + 2];
+                    best = right2 > best ? right2 : best;
+                    const double left2 = run[2 * (j - 2)] + kRun - kSideCost * 2 - kNearCost * nearRun[j - 2];
+                    best = left2 > best ? left2 : best;
+                    const double still = stand[2 * j] + kStand - kSideCost * 0 - kNearCost * nearStand[j];
+                    best = still > best ? still : best;
+                    out[2 * j] = blocked[j] ? cleared : best;
+                }
+                for (int j = hi + 1; j <= jTo; ++j) visit(j);
             }
     }
     clearSteps_ = static_cast<int>(value_[state(0, 0, middle_, runner.moving)] / kClearWeight);
