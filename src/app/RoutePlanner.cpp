@@ -39,11 +39,40 @@ RoutePlanner::RoutePlanner(double horizon, float sidestep, eng::Vec2 margin)
     : steps_(std::max(1, static_cast<int>(std::lround(horizon / kStep)))), sidestep_(sidestep), margin_(margin) {}
 
 std::optional<float> RoutePlanner::next(const TrafficWatch& traffic, const Runner& runner) {
+    // Running straight on, with room to spare all the way, is the best plan there is: no search.
+    if (straightIsClear(traffic, runner)) {
+        clearSteps_ = steps_ + 1;
+        return 0.0f;
+    }
     const std::optional<float> roomy = plan(traffic, runner, margin_);
     if (clearSteps_ > steps_) return roomy;
     // No way keeps the room it likes: rather than run into a lane to meet its car a moment later,
     // plan again with only the cars' own footprints to stay clear of.
     return plan(traffic, runner, kTightMargin);
+}
+
+bool RoutePlanner::straightIsClear(const TrafficWatch& traffic, const Runner& runner) const {
+    // The path the search would take for a straight run: 2t half steps ahead at step t (one fewer
+    // from a stand), then standing through the tail after a last half step of coasting; checked
+    // against the larger room of `near_` around every car and beside the sides of the course.
+    const float half = std::max(runner.runSpeed, 0.1f) * static_cast<float>(kStep) / 2;
+    const int start = runner.moving ? 0 : 1;
+    auto ahead = [&](int t) { return t <= steps_ ? 2 * t - start : 2 * steps_ - start + 1; };
+    if (runner.bounds && runner.sideSpeed > 0)
+        for (int t = 1; t <= steps_ + 1; ++t) {
+            const eng::Vec2 range = runner.bounds->rangeAt(runner.position.z + static_cast<float>(ahead(t)) * half);
+            if (runner.position.x < range.x + kSideRoom || runner.position.x > range.y - kSideRoom) return false;
+        }
+    for (const TrafficWatch::Seen& car : traffic.measured()) {
+        const float reachX = car.extents.x + margin_.x + kNearMargin.x;
+        const float reachZ = car.extents.z + margin_.y + kNearMargin.y;
+        for (int t = 1; t <= steps_ + kTail; ++t) {
+            const eng::Vec3 c = car.position + car.velocity * static_cast<float>(t * kStep) - runner.position;
+            const float z = static_cast<float>(std::min(ahead(t), 2 * steps_)) * half;
+            if (std::abs(c.x) < reachX && std::abs(c.z - z) < reachZ) return false;
+        }
+    }
+    return true;
 }
 
 std::optional<float> RoutePlanner::plan(const TrafficWatch& traffic, const Runner& runner, eng::Vec2 margin) {
