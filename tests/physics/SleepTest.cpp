@@ -10,18 +10,29 @@ namespace {
 using eng::Vec3;
 using test::PhysicsTest;
 
+// A wide floor with its top at y = 0.
+void addGround(eng::Engine& engine) {
+    eng::GameObject& ground = engine.createObject("Ground");
+    ground.transform().setPosition({0, -0.5f, 0});
+    ground.addComponent<eng::BoxCollider>().size = {20, 1, 20};
+}
+
+// A half-unit crate of the given name standing on that floor at x, with its rigid body.
+eng::RigidBody& addCrate(eng::Engine& engine, const char* name, float x) {
+    eng::GameObject& crate = engine.createObject(name);
+    crate.transform().setPosition({x, 0.25f, 0});
+    crate.addComponent<eng::BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+    return crate.addComponent<eng::RigidBody>();
+}
+
 // A body that has come to rest must be let sleep (nothing in the world layer may keep waking it,
 // also not after it started kinematic, as ragdoll bones do), and a kinematic body driven into it
 // must wake it and push it.
 TEST_F(PhysicsTest, SettledBodySleepsAndAMovingKinematicBodyWakesIt) {
-    eng::GameObject& ground = engine->createObject("Ground");
-    ground.transform().setPosition({0, -0.5f, 0});
-    ground.addComponent<eng::BoxCollider>().size = {20, 1, 20};
+    addGround(*engine);
 
-    eng::GameObject& crate = engine->createObject("Crate");
-    crate.transform().setPosition({0, 0.25f, 0});
-    crate.addComponent<eng::BoxCollider>().size = {0.5f, 0.5f, 0.5f};
-    auto& body = crate.addComponent<eng::RigidBody>();
+    auto& body = addCrate(*engine, "Crate", 0);
+    eng::GameObject& crate = body.gameObject();
     body.isKinematic = true;
     test::advance(*engine, 0.2);
     body.setKinematic(false);
@@ -137,13 +148,9 @@ TEST_F(PhysicsTest, SubstepsOnlyWhileADynamicBodyIsAwakeWhenTheSceneHasARestRate
         SCOPED_TRACE(c.settings);
         SetUp();
         world->onSceneLoaded(*engine, nlohmann::json::parse(c.settings));
-        eng::GameObject& ground = engine->createObject("Ground");
-        ground.transform().setPosition({0, -0.5f, 0});
-        ground.addComponent<eng::BoxCollider>().size = {20, 1, 20};
-        eng::GameObject& crate = engine->createObject("Crate");
-        crate.transform().setPosition({0, 0.25f, 0});
-        crate.addComponent<eng::BoxCollider>().size = {0.5f, 0.5f, 0.5f};
-        auto& body = crate.addComponent<eng::RigidBody>();
+        addGround(*engine);
+        auto& body = addCrate(*engine, "Crate", 0);
+        eng::GameObject& crate = body.gameObject();
         body.sleepDelay = 0.3f;
         eng::GameObject& pusher = engine->createObject("Pusher");
         pusher.transform().setPosition({-1.5f, 0.25f, 0});
@@ -193,18 +200,10 @@ TEST_F(PhysicsTest, SubstepsOnlyWhileADynamicBodyIsAwakeWhenTheSceneHasARestRate
 // A body with a short sleep delay sleeps once it has been slow that long; one with the default
 // delay waits two seconds.
 TEST_F(PhysicsTest, SleepDelayIsThePerBodyWaitBeforeSleeping) {
-    eng::GameObject& ground = engine->createObject("Ground");
-    ground.transform().setPosition({0, -0.5f, 0});
-    ground.addComponent<eng::BoxCollider>().size = {20, 1, 20};
-    auto crate = [&](const char* name, float x) -> eng::RigidBody& {
-        eng::GameObject& o = engine->createObject(name);
-        o.transform().setPosition({x, 0.25f, 0});
-        o.addComponent<eng::BoxCollider>().size = {0.5f, 0.5f, 0.5f};
-        return o.addComponent<eng::RigidBody>();
-    };
-    auto& quick = crate("Quick", -3);
+    addGround(*engine);
+    auto& quick = addCrate(*engine, "Quick", -3);
     quick.sleepDelay = 0.3f;
-    auto& slow = crate("Default", 3);
+    auto& slow = addCrate(*engine, "Default", 3);
     test::advance(*engine, 1.0);
     EXPECT_TRUE(quick.isSleeping());
     EXPECT_FALSE(slow.isSleeping());
