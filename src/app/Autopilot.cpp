@@ -5,7 +5,6 @@
 #include <exception>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "dismount/StairDismount.h"
 #include "platform/anim/Animator.h"
