@@ -17,17 +17,19 @@ struct Move {
 constexpr Move kMoves[] = {{true, 0}, {true, 1}, {true, -1}, {true, 2}, {true, -2}, {false, 0}};
 
 // Values are ordered first by how long a plan stays clear, then by how far it gets at its end,
-// then by how far it gets over its course; the weights keep the three apart.
-constexpr double kClearWeight = 1e7;
-constexpr double kEndWeight = 1e3;
+// then by how far it gets over its course; the weights keep the three apart. Every value is a
+// multiple of a quarter below 2^21 (the rest beside the clear steps stays within +-2^16), so float
+// sums are exact: the plans rank exactly as they would in double, at twice the width per vector.
+constexpr float kClearWeight = 65536;
+constexpr float kEndWeight = 1e3;
 // A step to the side costs a little, so that of two equal plans the straighter one wins.
-constexpr double kSideCost = 0.25;
+constexpr float kSideCost = 0.25f;
 // Steps past the end of a plan during which its last place must stay clear to stand on.
 constexpr int kTail = 5;
 // Passing a car with less than this much more room than the margin is allowed, at a cost worth a
 // tenth of a half step of progress at the plan's end.
 constexpr eng::Vec2 kNearMargin{0.3f, 0.15f};
-constexpr double kNearCost = 100;
+constexpr float kNearCost = 100;
 // The room kept around a car when no plan keeps the usual room: about the runner's own half-size.
 constexpr eng::Vec2 kTightMargin{0.1f, 0.1f};
 // How close to a side of the course counts as near it.
@@ -99,56 +101,75 @@ std::optional<float> RoutePlanner::plan(const TrafficWatch& traffic, const Runne
     markCars(traffic, runner, dx, margin);
     if (sideways && runner.bounds) markBounds(*runner.bounds, runner, dx);
 
-    // A plan ends where the runner could stand a while longer: the next plan may need it to.
-    for (int k = 0; k < rows_; ++k)
-        for (int j = 0; j < columns_; ++j)
-            for (int moving = 0; moving < 2; ++moving) {
-                bool clear = true;
-                for (int t = steps_; t <= steps_ + kTail && clear; ++t)
-                    clear = !blocked_[cell(t, std::min(k + (t > steps_ ? moving : 0), rows_ - 1), j)];
-                value_[state(steps_, k, j, moving)] =
-                    clear ? (steps_ + 1) * kClearWeight + kEndWeight * k : steps_ * kClearWeight;
-            }
-    int bestMove = 0;
+    // A plan ends where the runner could stand a while longer: the next plan may need it to. A
+    // runner still moving at the end coasts one half step on before it stands.
     const size_t layer = static_cast<size_t>(rows_) * static_cast<size_t>(columns_);
+    tailBlocked_.assign(layer, 0);
+    for (int t = steps_ + 1; t <= steps_ + kTail; ++t) {
+        const char* b = &blocked_[cell(t, 0, 0)];
+        for (size_t i = 0; i < layer; ++i) tailBlocked_[i] |= b[i];
+    }
+    const char* endBlocked = &blocked_[cell(steps_, 0, 0)];
+    const float clearEnd = static_cast<float>(steps_ + 1) * kClearWeight;
+    const float metEnd = static_cast<float>(steps_) * kClearWeight;
+    for (int moving = 0; moving < 2; ++moving)
+        for (int k = 0; k < rows_; ++k) {
+            const size_t row = static_cast<size_t>(k) * static_cast<size_t>(columns_);
+            const size_t tailRow = static_cast<size_t>(std::min(k + moving, rows_ - 1)) * static_cast<size_t>(columns_);
+            float* out = &value_[state(steps_, k, 0, moving)];
+            const float reached = clearEnd + kEndWeight * static_cast<float>(k);
+            for (int j = 0; j < columns_; ++j)
+                out[j] = endBlocked[row + static_cast<size_t>(j)] || tailBlocked_[tailRow + static_cast<size_t>(j)]
+                             ? metEnd
+                             : reached;
+        }
+    int bestMove = 0;
     for (int t = steps_ - 1; t >= 0; --t) {
         // Only the columns the runner can reach by step t (two a step) matter there.
         const int jFrom = std::max(0, middle_ - 2 * t), jTo = std::min(columns_ - 1, middle_ + 2 * t);
         const char* blockedNow = &blocked_[t * layer];
         const char* nearNext = &near_[(t + 1) * layer];
-        double* valueNow = &value_[t * layer * 2];
-        const double* valueNext = &value_[(t + 1) * layer * 2];
-        for (int k = 0; k <= std::min(2 * t, rows_ - 1); ++k)
-            for (int moving = 0; moving < 2; ++moving) {
+        // Each step's values lie in two planes, standing then running, a row of columns per half step.
+        float* valueNow = &value_[state(t, 0, 0, 0)];
+        const float* standNext = &value_[state(t + 1, 0, 0, 0)];
+        const float* runNext = &value_[state(t + 1, 0, 0, 1)];
+        const float cleared = static_cast<float>(t) * kClearWeight;
+        for (int moving = 0; moving < 2; ++moving)
+            for (int k = 0; k <= std::min(2 * t, rows_ - 1); ++k) {
                 // Where each move leaves the runner along z: running on, or standing.
                 const int kRun = std::min(k + moving + 1, rows_ - 1), kStand = std::min(k + moving, rows_ - 1);
-                const size_t rowRun = static_cast<size_t>(kRun) * static_cast<size_t>(columns_);
-                const size_t rowStand = static_cast<size_t>(kStand) * static_cast<size_t>(columns_);
+                const float* run = runNext + static_cast<size_t>(kRun) * static_cast<size_t>(columns_);
+                const float* stand = standNext + static_cast<size_t>(kStand) * static_cast<size_t>(columns_);
+                const char* nearRun = nearNext + static_cast<size_t>(kRun) * static_cast<size_t>(columns_);
+                const char* nearStand = nearNext + static_cast<size_t>(kStand) * static_cast<size_t>(columns_);
                 const size_t row = static_cast<size_t>(k) * static_cast<size_t>(columns_);
+                const char* blocked = blockedNow + row;
+                float* out = valueNow + static_cast<size_t>(moving) * layer + row;
+                const float progressRun = static_cast<float>(kRun), progressStand = static_cast<float>(kStand);
                 auto visit = [&](int j) {
-                    double& out = valueNow[(row + static_cast<size_t>(j)) * 2 + static_cast<size_t>(moving)];
                     // Where the runner is now counts as clear: the plan is about where it goes next.
-                    if (t > 0 && blockedNow[row + static_cast<size_t>(j)]) {
-                        out = t * kClearWeight;
+                    if (t > 0 && blocked[j]) {
+                        out[j] = cleared;
                         return;
                     }
                     // The moves in the order of kMoves, so that ties go the same way.
-                    double best = -1;
+                    float best = -1;
                     int chosen = 0;
                     for (int m = 0; m < static_cast<int>(std::size(kMoves)); ++m) {
                         const Move& move = kMoves[m];
                         if (!sideways && move.cells != 0) continue;
                         const int j2 = j + move.cells;
                         if (j2 < 0 || j2 >= columns_) continue;
-                        const size_t c2 = (move.run ? rowRun : rowStand) + static_cast<size_t>(j2);
-                        const double v = valueNext[c2 * 2 + (move.run ? 1 : 0)] + (move.run ? kRun : kStand) -
-                                         kSideCost * std::abs(move.cells) - kNearCost * nearNext[c2];
+                        const float v =
+                            move.run ? run[j2] + progressRun - kSideCost * static_cast<float>(std::abs(move.cells)) -
+                                           kNearCost * static_cast<float>(nearRun[j2])
+                                     : stand[j2] + progressStand - kNearCost * static_cast<float>(nearStand[j2]);
                         if (v > best) {
                             best = v;
                             chosen = m;
                         }
                     }
-                    out = best;
+                    out[j] = best;
                     if (t == 0 && j == middle_ && moving == runner.moving) bestMove = chosen;
                 };
                 // Away from the table's edges every move is open: the same sums, in the order of
@@ -159,26 +180,24 @@ std::optional<float> RoutePlanner::plan(const TrafficWatch& traffic, const Runne
                     continue;
                 }
                 for (int j = jFrom; j < lo; ++j) visit(j);
-                const double* run = valueNext + rowRun * 2 + 1;
-                const double* stand = valueNext + rowStand * 2;
-                const char* nearRun = nearNext + rowRun;
-                const char* nearStand = nearNext + rowStand;
-                const char* blocked = blockedNow + row;
-                double* out = valueNow + row * 2 + static_cast<size_t>(moving);
-                const double cleared = t * kClearWeight;
                 for (int j = lo; j <= hi; ++j) {
-                    double best = run[2 * j] + kRun - kSideCost * 0 - kNearCost * nearRun[j];
-                    const double right1 = run[2 * (j + 1)] + kRun - kSideCost * 1 - kNearCost * nearRun[j + 1];
+                    float best = run[j] + progressRun - kSideCost * 0 - kNearCost * static_cast<float>(nearRun[j]);
+                    const float right1 =
+                        run[j + 1] + progressRun - kSideCost * 1 - kNearCost * static_cast<float>(nearRun[j + 1]);
                     best = right1 > best ? right1 : best;
-                    const double left1 = run[2 * (j - 1)] + kRun - kSideCost * 1 - kNearCost * nearRun[j - 1];
+                    const float left1 =
+                        run[j - 1] + progressRun - kSideCost * 1 - kNearCost * static_cast<float>(nearRun[j - 1]);
                     best = left1 > best ? left1 : best;
-                    const double right2 = run[2 * (j + 2)] + kRun - kSideCost * 2 - kNearCost * nearRun[j + 2];
+                    const float right2 =
+                        run[j + 2] + progressRun - kSideCost * 2 - kNearCost * static_cast<float>(nearRun[j + 2]);
                     best = right2 > best ? right2 : best;
-                    const double left2 = run[2 * (j - 2)] + kRun - kSideCost * 2 - kNearCost * nearRun[j - 2];
+                    const float left2 =
+                        run[j - 2] + progressRun - kSideCost * 2 - kNearCost * static_cast<float>(nearRun[j - 2]);
                     best = left2 > best ? left2 : best;
-                    const double still = stand[2 * j] + kStand - kSideCost * 0 - kNearCost * nearStand[j];
+                    const float still =
+                        stand[j] + progressStand - kSideCost * 0 - kNearCost * static_cast<float>(nearStand[j]);
                     best = still > best ? still : best;
-                    out[2 * j] = blocked[j] ? cleared : best;
+                    out[j] = blocked[j] ? cleared : best;
                 }
                 for (int j = hi + 1; j <= jTo; ++j) visit(j);
             }
@@ -202,19 +221,35 @@ void RoutePlanner::markCars(const TrafficWatch& traffic, const Runner& runner, f
 }
 
 void RoutePlanner::markBounds(const game::CourseBounds& bounds, const Runner& runner, float dx) {
-    // Ahead the course may narrow: a plan keeps to it rather than press into its side.
+    // Ahead the course may narrow: a plan keeps to it rather than press into its side. Each half
+    // step's row is worked out once and laid over every step of the plan, a run of columns at a time.
+    struct Run {
+        int from, to;  // columns [from, to)
+        bool outside;  // beyond the side (blocked), or only beside it (near)
+    };
+    std::vector<Run> runs;
     for (int k = 0; k < rows_; ++k) {
         const eng::Vec2 range = bounds.rangeAt(runner.position.z + static_cast<float>(k) * halfStep_);
-        for (int j = 0; j < columns_; ++j) {
-            const float x = runner.position.x + static_cast<float>(j - middle_) * dx;
-            if (x >= range.x - 1e-4f && x <= range.y + 1e-4f) {
+        runs.clear();
+        int kind = 0;  // 0 inside, 1 beside a side, 2 outside
+        for (int j = 0; j <= columns_; ++j) {
+            int now = 0;
+            if (j < columns_) {
+                const float x = runner.position.x + static_cast<float>(j - middle_) * dx;
                 // Beside a side there is no stepping away from the next car: allowed, but avoided.
-                if (x < range.x + kSideRoom || x > range.y - kSideRoom)
-                    for (int t = 1; t <= steps_ + kTail; ++t) near_[cell(t, k, j)] = 1;
-                continue;
+                if (!(x >= range.x - 1e-4f && x <= range.y + 1e-4f)) now = 2;
+                else if (x < range.x + kSideRoom || x > range.y - kSideRoom) now = 1;
             }
-            for (int t = 1; t <= steps_ + kTail; ++t) blocked_[cell(t, k, j)] = 1;
+            if (now == kind) continue;
+            if (kind != 0) runs.back().to = j;
+            if (now != 0) runs.push_back({j, columns_, now == 2});
+            kind = now;
         }
+        for (const Run& r : runs)
+            for (int t = 1; t <= steps_ + kTail; ++t) {
+                std::vector<char>& cells = r.outside ? blocked_ : near_;
+                std::fill_n(cells.begin() + static_cast<std::ptrdiff_t>(cell(t, k, r.from)), r.to - r.from, char{1});
+            }
     }
 }
 

@@ -50,7 +50,12 @@ private:
                    static_cast<size_t>(columns_) +
                static_cast<size_t>(j);
     }
-    size_t state(int t, int k, int j, int moving) const { return cell(t, k, j) * 2 + static_cast<size_t>(moving); }
+    size_t state(int t, int k, int j, int moving) const {
+        return ((static_cast<size_t>(t) * 2 + static_cast<size_t>(moving)) * static_cast<size_t>(rows_) +
+                static_cast<size_t>(k)) *
+                   static_cast<size_t>(columns_) +
+               static_cast<size_t>(j);
+    }
     /// Whether running straight on for the whole plan keeps clear of every car and side with room
     /// to spare (then it is the best plan).
     bool straightIsClear(const TrafficWatch& traffic, const Runner& runner) const;
@@ -70,9 +75,10 @@ private:
     int columns_ = 0;  // sideways cells of the current plan
     int middle_ = 0;   // the runner's own column
     int clearSteps_ = 0;
-    std::vector<char> blocked_;  // [step][half steps ahead][column]: a car is too near there and then
-    std::vector<char> near_;     // the same with more room: allowed, but a plan avoids it
-    std::vector<double> value_;  // [step][half steps ahead][column][running]
+    std::vector<char> blocked_;      // [step][half steps ahead][column]: a car is too near there and then
+    std::vector<char> near_;         // the same with more room: allowed, but a plan avoids it
+    std::vector<char> tailBlocked_;  // [half steps ahead][column]: blocked in some step after the plan's end
+    std::vector<float> value_;       // [step][running][half steps ahead][column]
 };
 
 }  // namespace app
