@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "runners/CourseBounds.h"
 
@@ -105,9 +106,10 @@ std::optional<float> RoutePlanner::plan(const TrafficWatch& traffic, const Runne
     // runner still moving at the end coasts one half step on before it stands.
     const size_t layer = static_cast<size_t>(rows_) * static_cast<size_t>(columns_);
     tailBlocked_.assign(layer, 0);
+    char* tail = tailBlocked_.data();
     for (int t = steps_ + 1; t <= steps_ + kTail; ++t) {
         const char* b = &blocked_[cell(t, 0, 0)];
-        for (size_t i = 0; i < layer; ++i) tailBlocked_[i] |= b[i];
+        for (size_t i = 0; i < layer; ++i) tail[i] = static_cast<char>(tail[i] | b[i]);
     }
     const char* endBlocked = &blocked_[cell(steps_, 0, 0)];
     const float clearEnd = static_cast<float>(steps_ + 1) * kClearWeight;
@@ -119,90 +121,80 @@ std::optional<float> RoutePlanner::plan(const TrafficWatch& traffic, const Runne
             float* out = &value_[state(steps_, k, 0, moving)];
             const float reached = clearEnd + kEndWeight * static_cast<float>(k);
             for (int j = 0; j < columns_; ++j)
-                out[j] = endBlocked[row + static_cast<size_t>(j)] || tailBlocked_[tailRow + static_cast<size_t>(j)]
+                out[j] = (endBlocked[row + static_cast<size_t>(j)] | tail[tailRow + static_cast<size_t>(j)]) != 0
                              ? metEnd
                              : reached;
         }
-    int bestMove = 0;
-    for (int t = steps_ - 1; t >= 0; --t) {
-        // Only the columns the runner can reach by step t (two a step) matter there.
+    // Back from the end, step by step. Where a state's moves lead depends on its row only through
+    // k + moving (running goes one half step further from a run than from a stand), so the best
+    // move from each such row is found once and serves both; all sums are exact, so the order of
+    // adding the progress and the costs, and taking the best before or after, changes nothing.
+    constexpr float kNone = -std::numeric_limits<float>::infinity();
+    const size_t width = static_cast<size_t>(columns_);
+    // A row of arrival values less their near cost, with two cells of nowhere on either side.
+    arrive_.assign(width + 4, kNone);
+    float* arrive = arrive_.data() + 2;
+    reach_.resize(static_cast<size_t>(rows_) * width);
+    for (int t = steps_ - 1; t >= 1; --t) {
+        // Only the columns the runner can reach by step t (two a step) matter there; the step
+        // after holds the two beyond them on either side.
         const int jFrom = std::max(0, middle_ - 2 * t), jTo = std::min(columns_ - 1, middle_ + 2 * t);
-        const char* blockedNow = &blocked_[t * layer];
-        const char* nearNext = &near_[(t + 1) * layer];
-        // Each step's values lie in two planes, standing then running, a row of columns per half step.
-        float* valueNow = &value_[state(t, 0, 0, 0)];
+        const int nFrom = std::max(0, jFrom - 2), nTo = std::min(columns_ - 1, jTo + 2);
+        const char* nearNext = &near_[static_cast<size_t>(t + 1) * layer];
         const float* standNext = &value_[state(t + 1, 0, 0, 0)];
         const float* runNext = &value_[state(t + 1, 0, 0, 1)];
+        for (int r = 0; r <= 2 * t + 1; ++r) {
+            const size_t runRow = static_cast<size_t>(r + 1) * width, standRow = static_cast<size_t>(r) * width;
+            for (int j = nFrom; j <= nTo; ++j)
+                arrive[j] = runNext[runRow + static_cast<size_t>(j)] -
+                            kNearCost * static_cast<float>(nearNext[runRow + static_cast<size_t>(j)]);
+            float* best = &reach_[standRow];
+            const float progressRun = static_cast<float>(r + 1), progressStand = static_cast<float>(r);
+            for (int j = jFrom; j <= jTo; ++j) {
+                float run = arrive[j];
+                if (sideways) {
+                    const float near1 = std::max(arrive[j + 1], arrive[j - 1]) - kSideCost;
+                    const float near2 = std::max(arrive[j + 2], arrive[j - 2]) - 2 * kSideCost;
+                    run = std::max(run, std::max(near1, near2));
+                }
+                const float still = standNext[standRow + static_cast<size_t>(j)] + progressStand -
+                                    kNearCost * static_cast<float>(nearNext[standRow + static_cast<size_t>(j)]);
+                best[j] = std::max(run + progressRun, still);
+            }
+        }
+        // Where the runner is then counts only if it is clear: the plan is about where it goes next.
+        const char* blockedNow = &blocked_[static_cast<size_t>(t) * layer];
         const float cleared = static_cast<float>(t) * kClearWeight;
         for (int moving = 0; moving < 2; ++moving)
-            for (int k = 0; k <= std::min(2 * t, rows_ - 1); ++k) {
-                // Where each move leaves the runner along z: running on, or standing.
-                const int kRun = std::min(k + moving + 1, rows_ - 1), kStand = std::min(k + moving, rows_ - 1);
-                const float* run = runNext + static_cast<size_t>(kRun) * static_cast<size_t>(columns_);
-                const float* stand = standNext + static_cast<size_t>(kStand) * static_cast<size_t>(columns_);
-                const char* nearRun = nearNext + static_cast<size_t>(kRun) * static_cast<size_t>(columns_);
-                const char* nearStand = nearNext + static_cast<size_t>(kStand) * static_cast<size_t>(columns_);
-                const size_t row = static_cast<size_t>(k) * static_cast<size_t>(columns_);
+            for (int k = 0; k <= 2 * t; ++k) {
+                const size_t row = static_cast<size_t>(k) * width;
+                const float* best = &reach_[static_cast<size_t>(k + moving) * width];
                 const char* blocked = blockedNow + row;
-                float* out = valueNow + static_cast<size_t>(moving) * layer + row;
-                const float progressRun = static_cast<float>(kRun), progressStand = static_cast<float>(kStand);
-                auto visit = [&](int j) {
-                    // Where the runner is now counts as clear: the plan is about where it goes next.
-                    if (t > 0 && blocked[j]) {
-                        out[j] = cleared;
-                        return;
-                    }
-                    // The moves in the order of kMoves, so that ties go the same way.
-                    float best = -1;
-                    int chosen = 0;
-                    for (int m = 0; m < static_cast<int>(std::size(kMoves)); ++m) {
-                        const Move& move = kMoves[m];
-                        if (!sideways && move.cells != 0) continue;
-                        const int j2 = j + move.cells;
-                        if (j2 < 0 || j2 >= columns_) continue;
-                        const float v =
-                            move.run ? run[j2] + progressRun - kSideCost * static_cast<float>(std::abs(move.cells)) -
-                                           kNearCost * static_cast<float>(nearRun[j2])
-                                     : stand[j2] + progressStand - kNearCost * static_cast<float>(nearStand[j2]);
-                        if (v > best) {
-                            best = v;
-                            chosen = m;
-                        }
-                    }
-                    out[j] = best;
-                    if (t == 0 && j == middle_ && moving == runner.moving) bestMove = chosen;
-                };
-                // Away from the table's edges every move is open: the same sums, in the order of
-                // kMoves, without the checks (and so in a loop the compiler can vectorise).
-                const int lo = std::max(jFrom, 2), hi = std::min(jTo, columns_ - 3);
-                if (t == 0 || !sideways || lo > hi) {
-                    for (int j = jFrom; j <= jTo; ++j) visit(j);
-                    continue;
+                float* out = &value_[state(t, k, 0, moving)];
+                for (int j = jFrom; j <= jTo; ++j) {
+                    const float reached = best[j];  // read either way, so the loop has no branch
+                    out[j] = blocked[j] ? cleared : reached;
                 }
-                for (int j = jFrom; j < lo; ++j) visit(j);
-                for (int j = lo; j <= hi; ++j) {
-                    float best = run[j] + progressRun - kSideCost * 0 - kNearCost * static_cast<float>(nearRun[j]);
-                    const float right1 =
-                        run[j + 1] + progressRun - kSideCost * 1 - kNearCost * static_cast<float>(nearRun[j + 1]);
-                    best = right1 > best ? right1 : best;
-                    const float left1 =
-                        run[j - 1] + progressRun - kSideCost * 1 - kNearCost * static_cast<float>(nearRun[j - 1]);
-                    best = left1 > best ? left1 : best;
-                    const float right2 =
-                        run[j + 2] + progressRun - kSideCost * 2 - kNearCost * static_cast<float>(nearRun[j + 2]);
-                    best = right2 > best ? right2 : best;
-                    const float left2 =
-                        run[j - 2] + progressRun - kSideCost * 2 - kNearCost * static_cast<float>(nearRun[j - 2]);
-                    best = left2 > best ? left2 : best;
-                    const float still =
-                        stand[j] + progressStand - kSideCost * 0 - kNearCost * static_cast<float>(nearStand[j]);
-                    best = still > best ? still : best;
-                    out[j] = blocked[j] ? cleared : best;
-                }
-                for (int j = hi + 1; j <= jTo; ++j) visit(j);
             }
     }
-    clearSteps_ = static_cast<int>(value_[state(0, 0, middle_, runner.moving)] / kClearWeight);
+    // The runner's own state, move by move in the order of kMoves, so that ties go the same way.
+    int bestMove = 0;
+    float start = kNone;
+    for (int m = 0; m < static_cast<int>(std::size(kMoves)); ++m) {
+        const Move& move = kMoves[m];
+        const int j2 = middle_ + move.cells;
+        if ((!sideways && move.cells != 0) || j2 < 0 || j2 >= columns_) continue;
+        const int k2 = runner.moving + (move.run ? 1 : 0);
+        const size_t c2 = cell(1, k2, j2);
+        const float v = value_[state(1, k2, j2, move.run ? 1 : 0)] + static_cast<float>(k2) -
+                        kSideCost * static_cast<float>(std::abs(move.cells)) -
+                        kNearCost * static_cast<float>(near_[c2]);
+        if (v > start) {
+            start = v;
+            bestMove = m;
+        }
+    }
+    clearSteps_ = static_cast<int>(start / kClearWeight);
     const Move& first = kMoves[bestMove];
     if (!first.run) return std::nullopt;
     return static_cast<float>(first.cells) * sidestep_;

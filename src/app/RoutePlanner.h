@@ -79,6 +79,8 @@ private:
     std::vector<char> near_;         // the same with more room: allowed, but a plan avoids it
     std::vector<char> tailBlocked_;  // [half steps ahead][column]: blocked in some step after the plan's end
     std::vector<float> value_;       // [step][running][half steps ahead][column]
+    std::vector<float> reach_;       // [half steps ahead + running][column]: the best move's value from there
+    std::vector<float> arrive_;      // one row of arrival values less their near cost, padded
 };
 
 }  // namespace app
