@@ -12,9 +12,13 @@
 // quadratic damping for all links), and the engine's settling (velocities cleared under the
 // settle speeds) is applied to the whole body when every link is that slow.
 //
-// ThrowStep/{multibody,rigid_defaults,rigid_race}: the cost of one 0.02 s physics step over the
-// first second of a thrown runner: the multibody, and the rigid runner through the engine at
-// Bullet's defaults and at the race's settings.
+// Counters as Throws', and flung (throws in which some part moved faster than kFlungSpeed: energy
+// the simulation made) and maxSpeed. Throws/multibody_100hz and _150hz split each tick into 2 and 3
+// steps.
+//
+// ThrowStep/{multibody,multibody_150hz,rigid_defaults,rigid_race}: the cost of one 0.02 s physics
+// tick over the first second of a thrown runner: the multibody (one step, or three), and the
+// rigid runner through the engine at Bullet's defaults and at the race's settings.
 #include <benchmark/benchmark.h>
 
 #include <BulletDynamics/Featherstone/btMultiBody.h>
@@ -64,6 +68,8 @@ constexpr btScalar kTick = 0.02f;
 constexpr float kGroundSize = 200;
 // Large against any limit impulse of a thrown 21 kg runner, so that the limits are hard.
 constexpr btScalar kLimitImpulse = 1000;
+// A part this fast was flung by the simulation, not by the hit (which gives the hips about 7 units/s).
+constexpr btScalar kFlungSpeed = 30;
 
 using bench::contentDir;
 
@@ -160,8 +166,8 @@ btScalar lowestPoint(const btCollisionShape& shape, const btTransform& at) {
     if (shape.getShapeType() == BOX_SHAPE_PROXYTYPE) {
         const btVector3 half = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
         const btMatrix3x3& r = at.getBasis();
-        return at.getOrigin().y() - (std::abs(r[1][0]) * half.x() + std::abs(r[1][1]) * half.y() +
-                                     std::abs(r[1][2]) * half.z());
+        return at.getOrigin().y() -
+               (std::abs(r[1][0]) * half.x() + std::abs(r[1][1]) * half.y() + std::abs(r[1][2]) * half.z());
     }
     throw std::runtime_error("the ragdoll has a shape that is neither a capsule nor a box");
 }
@@ -201,10 +207,10 @@ public:
 private:
     struct Part {
         const btRigidBody* from = nullptr;
-        int parent = -1;              // part index of the parent, -1 for the hips
-        btMatrix3x3 toBody;           // the rigid body's frame in the link's frame
-        btTransform pivotInParent;    // the joint's frame in the parent's body frame
-        btTransform pivotInSelf;      // the joint's frame in this body frame
+        int parent = -1;            // part index of the parent, -1 for the hips
+        btMatrix3x3 toBody;         // the rigid body's frame in the link's frame
+        btTransform pivotInParent;  // the joint's frame in the parent's body frame
+        btTransform pivotInSelf;    // the joint's frame in this body frame
         float linearDrag = 0, angularDrag = 0, settleSpeed = 0, settleAngularSpeed = 0;
         std::unique_ptr<btCompoundShape> wrap;  // the body's shape turned into the link's frame
         std::unique_ptr<btMultiBodyLinkCollider> collider;
@@ -303,8 +309,10 @@ MultiBodyRunner::MultiBodyRunner(const std::vector<eng::RigidBody*>& bodies, con
     // The drag is applied per link (beforeTick); Bullet's own is one quadratic term for all links.
     body_->setLinearDamping(0);
     body_->setAngularDamping(0);
-    const auto linkBasis = [this](int k) { return parts_[static_cast<size_t>(k)].from->getWorldTransform().getBasis() *
-                                               parts_[static_cast<size_t>(k)].toBody; };
+    const auto linkBasis = [this](int k) {
+        return parts_[static_cast<size_t>(k)].from->getWorldTransform().getBasis() *
+               parts_[static_cast<size_t>(k)].toBody;
+    };
     body_->setBaseWorldTransform(btTransform(linkBasis(0), parts_[0].from->getWorldTransform().getOrigin()));
     struct Limit {
         int link;
@@ -348,21 +356,21 @@ MultiBodyRunner::MultiBodyRunner(const std::vector<eng::RigidBody*>& bodies, con
             // of the child about it: find how the two relate on a test turn.
             const btTransform parentBody = parent.from->getWorldTransform();
             const auto childAt = [&](btScalar angle) {
-                const btMatrix3x3 basis = linkBasis(p.parent) * restInParent * btMatrix3x3(btQuaternion(axis, angle)) *
-                                          p.toBody.transpose();
+                const btMatrix3x3 basis =
+                    linkBasis(p.parent) * restInParent * btMatrix3x3(btQuaternion(axis, angle)) * p.toBody.transpose();
                 return btTransform(basis, btVector3(0, 0, 0));
             };
             auto& h = const_cast<btHingeConstraint&>(hinge);
             const btScalar sign = h.getHingeAngle(childAt(0.3f), parentBody) - h.getHingeAngle(childAt(0), parentBody);
             const btScalar lo = hinge.getLowerLimit(), hi = hinge.getUpperLimit();
-            if (hinge.hasLimit())
-                limits.push_back({i, false, sign > 0 ? lo : -hi, sign > 0 ? hi : -lo, 0});
+            if (hinge.hasLimit()) limits.push_back({i, false, sign > 0 ? lo : -hi, sign > 0 ? hi : -lo, 0});
         }
     }
     body_->finalizeMultiDof();
     for (size_t k = 1; k < parts_.size(); ++k) {
         const int i = link(static_cast<int>(k));
-        if (body_->getLink(i).m_jointType == btMultibodyLink::eSpherical) body_->setJointPosMultiDof(i, &positions[k * 4]);
+        if (body_->getLink(i).m_jointType == btMultibodyLink::eSpherical)
+            body_->setJointPosMultiDof(i, &positions[k * 4]);
         else body_->setJointPos(i, positions[k * 4]);
     }
     world_.addMultiBody(body_.get());
@@ -392,8 +400,9 @@ MultiBodyRunner::MultiBodyRunner(const std::vector<eng::RigidBody*>& bodies, con
     for (size_t k = 1; k < parts_.size(); ++k) {
         const Part& p = parts_[k];
         const int i = link(static_cast<int>(k));
-        const btVector3 rel = linkBasis(static_cast<int>(k)).transpose() *
-                              (p.from->getAngularVelocity() - parts_[static_cast<size_t>(p.parent)].from->getAngularVelocity());
+        const btVector3 rel =
+            linkBasis(static_cast<int>(k)).transpose() *
+            (p.from->getAngularVelocity() - parts_[static_cast<size_t>(p.parent)].from->getAngularVelocity());
         if (body_->getLink(i).m_jointType == btMultibodyLink::eSpherical) {
             qdot = {rel.x(), rel.y(), rel.z()};
             body_->setJointVelMultiDof(i, qdot.data());
@@ -410,8 +419,7 @@ MultiBodyRunner::MultiBodyRunner(const std::vector<eng::RigidBody*>& bodies, con
         std::unique_ptr<btMultiBodyConstraint> c;
         if (l.spherical)
             c = std::make_unique<btMultiBodySphericalJointLimit>(body_.get(), l.link, l.a, l.b, l.c, kLimitImpulse);
-        else
-            c = std::make_unique<btMultiBodyJointLimitConstraint>(body_.get(), l.link, l.a, l.b);
+        else c = std::make_unique<btMultiBodyJointLimitConstraint>(body_.get(), l.link, l.a, l.b);
         c->setMaxAppliedImpulse(kLimitImpulse);
         world_.addMultiBodyConstraint(c.get());
         limits_.push_back(std::move(c));
@@ -421,7 +429,8 @@ MultiBodyRunner::MultiBodyRunner(const std::vector<eng::RigidBody*>& bodies, con
     // The rebuilt body starts where the rigid one is.
     for (size_t k = 0; k < parts_.size(); ++k) {
         const btTransform a = bodyFrame(static_cast<int>(k)), b = parts_[k].from->getWorldTransform();
-        if ((a.getOrigin() - b.getOrigin()).length() > 1e-3f || a.getRotation().angleShortestPath(b.getRotation()) > 1e-3f)
+        if ((a.getOrigin() - b.getOrigin()).length() > 1e-3f ||
+            a.getRotation().angleShortestPath(b.getRotation()) > 1e-3f)
             throw std::runtime_error("the multibody does not start in the rigid runner's pose");
     }
 }
@@ -512,9 +521,8 @@ double MultiBodyRunner::maxPivotGap() const {
 double MultiBodyRunner::deepestSink() const {
     double deepest = 0;
     for (size_t k = 0; k < parts_.size(); ++k)
-        deepest =
-            std::max(deepest, -static_cast<double>(lowestPoint(*parts_[k].from->getCollisionShape(),
-                                                               bodyFrame(static_cast<int>(k)))));
+        deepest = std::max(deepest, -static_cast<double>(lowestPoint(*parts_[k].from->getCollisionShape(),
+                                                                     bodyFrame(static_cast<int>(k)))));
     return deepest;
 }
 
@@ -530,17 +538,16 @@ bool MultiBodyRunner::finite() const {
 }
 
 std::unique_ptr<MultiBodyRunner> rebuild(eng::Engine& e, const Hit& hit, int stepsPerTick) {
-    return std::make_unique<MultiBodyRunner>(hit.runner->getComponentsInChildren<eng::RigidBody>(),
-                                             hit.runner->getComponentsInChildren<eng::Joint>(),
-                                             eng::toBt(e.subsystem<eng::PhysicsWorld>().gravity()), hit.impulse,
-                                             stepsPerTick);
+    return std::make_unique<MultiBodyRunner>(
+        hit.runner->getComponentsInChildren<eng::RigidBody>(), hit.runner->getComponentsInChildren<eng::Joint>(),
+        eng::toBt(e.subsystem<eng::PhysicsWorld>().gravity()), hit.impulse, stepsPerTick);
 }
 
 void MultiBodyThrows(benchmark::State& state, int stepsPerTick) {
     const float force = strongestForce();
     const int throws = static_cast<int>(state.range(0));
-    long nonFinite = 0, stretched = 0, throughGround = 0, notAtRest = 0;
-    double maxStretch = 0, maxSink = 0, maxRestingSink = 0, restSum = 0, restMax = 0;
+    long nonFinite = 0, stretched = 0, throughGround = 0, notAtRest = 0, flung = 0;
+    double maxStretch = 0, maxSink = 0, maxRestingSink = 0, restSum = 0, restMax = 0, maxSpeed = 0;
     for (auto _ : state) {
         auto e = makeWorld(false);
         const char* seed = std::getenv("RAGDOLL_BENCH_SEED");
@@ -550,14 +557,18 @@ void MultiBodyThrows(benchmark::State& state, int stepsPerTick) {
             const Hit hit = hitRunner(*e, force, angle(rng));
             auto mb = rebuild(*e, hit, stepsPerTick);
             double restAt = -1, t = 0;
-            bool bad = false, pulled = false;
+            bool bad = false, pulled = false, fast = false;
             while (t < 3.0) {
                 mb->frame();
                 t += kDt;
                 if (!mb->finite()) bad = true;
                 bool still = true;
-                for (int k = 0; k < mb->parts(); ++k)
-                    if (mb->velocity(k).length() > 0.05f || mb->angularVelocity(k).length() > 0.5f) still = false;
+                for (int k = 0; k < mb->parts(); ++k) {
+                    const btScalar v = mb->velocity(k).length();
+                    if (v > 0.05f || mb->angularVelocity(k).length() > 0.5f) still = false;
+                    maxSpeed = std::max(maxSpeed, static_cast<double>(v));
+                    if (v > kFlungSpeed) fast = true;
+                }
                 maxSink = std::max(maxSink, mb->deepestSink());
                 const double gap = mb->maxPivotGap();
                 maxStretch = std::max(maxStretch, gap);
@@ -569,6 +580,7 @@ void MultiBodyThrows(benchmark::State& state, int stepsPerTick) {
             }
             nonFinite += bad;
             stretched += pulled;
+            flung += fast;
             const double restingSink = mb->deepestSink();
             maxRestingSink = std::max(maxRestingSink, restingSink);
             throughGround += restingSink > kSinkBound;
@@ -578,7 +590,8 @@ void MultiBodyThrows(benchmark::State& state, int stepsPerTick) {
                         std::fprintf(stderr, "throw %d part %d y %.3f v %.3f w %.3f%s\n", i, k,
                                      static_cast<double>(mb->bodyFrame(k).getOrigin().y()),
                                      static_cast<double>(mb->velocity(k).length()),
-                                     static_cast<double>(mb->angularVelocity(k).length()), mb->awake() ? "" : " asleep");
+                                     static_cast<double>(mb->angularVelocity(k).length()),
+                                     mb->awake() ? "" : " asleep");
                 ++notAtRest;
             } else {
                 restSum += restAt;
@@ -600,17 +613,25 @@ void MultiBodyThrows(benchmark::State& state, int stepsPerTick) {
     state.counters["maxStretch"] = maxStretch;
     state.counters["meanRestSeconds"] = throws > notAtRest ? restSum / static_cast<double>(throws - notAtRest) : 0;
     state.counters["maxRestSeconds"] = restMax;
+    state.counters["flung"] = static_cast<double>(flung);
+    state.counters["maxSpeed"] = maxSpeed;
 }
 BENCHMARK_CAPTURE(MultiBodyThrows, multibody_defaults, 1)
     ->Name("Throws/multibody_defaults")
-    ->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
+    ->Arg(1000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 // The same with the tick split into 2 and 3 steps (100 and 150 Hz, the race's rate).
 BENCHMARK_CAPTURE(MultiBodyThrows, multibody_100hz, 2)
     ->Name("Throws/multibody_100hz")
-    ->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
+    ->Arg(1000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(MultiBodyThrows, multibody_150hz, 3)
     ->Name("Throws/multibody_150hz")
-    ->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
+    ->Arg(1000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 constexpr int kSteps = 50;  // the first second after the hit
 
