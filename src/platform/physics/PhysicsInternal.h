@@ -56,45 +56,46 @@ struct ColliderState {
 };
 
 struct BodyState {
+    // What the per-step loop reads for every body comes first, in as few cache lines as it fits.
     std::unique_ptr<btRigidBody> rb;
-    std::unique_ptr<btCollisionShape> ownShape;  // compound or empty placeholder
-    btCollisionShape* shape = nullptr;           // what the body uses
-    ObjectOwner owner;
-    std::vector<Collider*> solids;    // in compound child order
-    std::vector<Collider*> triggers;  // attached triggers (own objects)
-    std::vector<Joint*> joints;       // joints that use this body (either side)
-    Vec3 com{0.0f};                   // centre of mass in the object's frame (unrotated, scaled)
     uint64_t stamp = 0;
-    int id = 0;
-    int layer = 0;
-    int depth = 0;
-    int listIndex = -1;   // index in world bodies
-    int depthIndex = -1;  // index in its depth bucket
-    int pendingIndex = -1;
-    bool inWorld = false;
-    bool shapeDirty = true;
+    Vec3 com{0.0f};  // centre of mass in the object's frame (unrotated, scaled)
     // Values applied to the simulation (to notice field edits).
     float mass = -1, drag = -1, angularDrag = -1;
-    bool useGravity = true, kinematic = false;
     RigidbodyConstraints constraints = RigidbodyConstraints::None;
     CollisionDetectionMode ccd = CollisionDetectionMode::Discrete;
+    int layer = 0;
+    int depth = 0;
+    int depthIndex = -1;  // index in its depth bucket (dynamic bodies only), or -1
+    bool useGravity = true, kinematic = false;
     bool ccdDirty = false;  // the world's continuous-collision switch changed
-    uint32_t groupBits = 0;
+    bool hasForce = false;
     // Code placed this dynamic body for the current step (its transform was written), and for the
     // one before.
     bool placed = false, placedBefore = false;
+    bool hasWritten = false;
+    bool kinMoving = false;
+    std::vector<Collider*> triggers;  // attached triggers (own objects)
     // The pose the write-back last left in the transform, as the transform reads it back: a write
     // that leaves it there (an ancestor written with the pose it had) does not place the body.
     btTransform written = btTransform::getIdentity();
-    bool hasWritten = false;
     // Kinematic motion over the substeps of one step.
-    bool kinMoving = false;
-    bool kinTurning = false;
     btTransform kinStart = btTransform::getIdentity();
     btTransform kinTarget = btTransform::getIdentity();
+
+    std::unique_ptr<btCollisionShape> ownShape;  // compound or empty placeholder
+    btCollisionShape* shape = nullptr;           // what the body uses
+    ObjectOwner owner;
+    std::vector<Collider*> solids;  // in compound child order
+    std::vector<Joint*> joints;     // joints that use this body (either side)
+    int id = 0;
+    int listIndex = -1;  // index in world bodies
+    int pendingIndex = -1;
+    bool inWorld = false;
+    bool shapeDirty = true;
+    uint32_t groupBits = 0;
     // Forces to apply in every substep of the next step.
     btVector3 force{0, 0, 0}, torque{0, 0, 0};
-    bool hasForce = false;
     // Velocities before the solver of the current substep.
     btVector3 preLin{0, 0, 0}, preAng{0, 0, 0};
 };
@@ -140,16 +141,16 @@ struct PhysicsWorld::Impl {
     btVector3 gravity{0, -9.81f, 0};
 
     std::vector<RigidBody*> bodies;
-    std::vector<std::vector<RigidBody*>> byDepth;
+    std::vector<std::vector<RigidBody*>> byDepth;  // dynamic bodies by transform depth (write-back order)
     std::vector<Collider*> standalone;
     std::vector<Collider*> changedStandalone;  // static colliders to re-place at the next step
     std::vector<Collider*> pendingColliders;
     std::vector<RigidBody*> pendingBodies;
     std::vector<Joint*> pendingJoints;
     std::vector<Joint*> joints;
-    std::vector<RigidBody*> movingKinematic;
-    std::vector<RigidBody*> dynamicBodies;  // this step's dynamic bodies
-    std::vector<RigidBody*> forced;         // bodies with forces for this step
+    std::vector<RigidBody*> movingTriggers;  // kinematic bodies moved this step that carry triggers
+    std::vector<RigidBody*> dynamicBodies;   // this step's dynamic bodies
+    std::vector<RigidBody*> forced;          // bodies with forces for this step
     bool substepping = false;
     btScalar stepLength = 0.02f;
     int nextBodyId = 1;

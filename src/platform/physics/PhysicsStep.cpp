@@ -68,7 +68,7 @@ Collider* PhysicsWorld::Impl::colliderOf(const btCollisionObject* o, int childIn
 
 void PhysicsWorld::Impl::step(double fixedDt) {
     flush();
-    movingKinematic.clear();
+    movingTriggers.clear();
     dynamicBodies.clear();
     stepLength = static_cast<btScalar>(fixedDt);
     for (size_t i = 0; i < bodies.size(); ++i) {
@@ -90,21 +90,28 @@ void PhysicsWorld::Impl::step(double fixedDt) {
             rb.setSleepingThresholds(b->sleepSpeed, b->sleepAngularSpeed);
         }
         const Transform& t = b->transform();
+        const uint64_t stamp = t.changeStamp();
         s.kinMoving = false;
         s.placedBefore = s.placed;
         s.placed = false;
-        if (t.changeStamp() != s.stamp) {
-            s.stamp = t.changeStamp();
-            updateDepth(*b);
+        if (stamp != s.stamp) {
+            s.stamp = stamp;
             const btTransform target = targetOf(t, s);
             if (s.kinematic) {
+                // Kinematic bodies go to their target once; Bullet gives them the velocity of that
+                // move over the whole step, in every substep.
                 s.kinStart = rb.getWorldTransform();
                 s.kinTarget = target;
                 s.kinMoving = true;
-                s.kinTurning = !(s.kinStart.getBasis() == target.getBasis());
-                movingKinematic.push_back(b);
+                rb.setWorldTransform(target);
                 rb.activate(true);
-            } else if (!s.hasWritten || !(target == s.written)) {
+                // Their triggers' bounds move after the static colliders', as they always have:
+                // the broadphase's pair order follows the order of its updates.
+                if (!s.triggers.empty()) movingTriggers.push_back(b);
+                continue;
+            }
+            updateDepth(*b);
+            if (!s.hasWritten || !(target == s.written)) {
                 // Code moved a dynamic body: teleport it, keeping its velocity.
                 s.placed = true;
                 rb.setWorldTransform(target);
@@ -131,13 +138,7 @@ void PhysicsWorld::Impl::step(double fixedDt) {
         }
     }
 
-    // Kinematic bodies go to their target once; Bullet gives them the velocity of that move over
-    // the whole step, in every substep.
-    for (RigidBody* b : movingKinematic) {
-        BodyState& s = *b->state_;
-        s.rb->setWorldTransform(s.kinTarget);
-        if (!s.triggers.empty()) placeAttachedTriggers(*b);
-    }
+    for (RigidBody* b : movingTriggers) placeAttachedTriggers(*b);
     // Forces last the whole step: Bullet clears them after its last substep.
     for (RigidBody* b : forced) {
         BodyState& s = *b->state_;
@@ -164,8 +165,8 @@ void PhysicsWorld::Impl::step(double fixedDt) {
     substepping = true;
     world.stepSimulation(h * static_cast<btScalar>(n) * btScalar(1.0001), n, h);
     substepping = false;
-    // Only the substeps use it; game code may remove bodies after this point.
-    movingKinematic.clear();
+    // Only the substeps use them; game code may remove bodies after this point.
+    movingTriggers.clear();
     dynamicBodies.clear();
     for (RigidBody* b : forced) {
         BodyState& s = *b->state_;
@@ -298,7 +299,6 @@ void PhysicsWorld::Impl::writeBack() {
     for (auto& bucket : byDepth)
         for (RigidBody* b : bucket) {
             BodyState& s = *b->state_;
-            if (s.kinematic) continue;
             Transform& t = b->transform();
             if (!s.rb->isActive() && t.changeStamp() == s.stamp) continue;
             const btTransform& w = s.rb->getWorldTransform();

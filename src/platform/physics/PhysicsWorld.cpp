@@ -644,6 +644,9 @@ void PhysicsWorld::Impl::addBodyToWorld(RigidBody& b) {
     s.inWorld = true;
     s.listIndex = static_cast<int>(bodies.size());
     bodies.push_back(&b);
+    // Only physics moves dynamic bodies, so only they are written back (a change of kind re-adds).
+    s.depthIndex = -1;
+    if (s.kinematic) return;
     s.depth = depthOf(b.transform());
     if (byDepth.size() <= static_cast<size_t>(s.depth)) byDepth.resize(static_cast<size_t>(s.depth) + 1);
     auto& bucket = byDepth[static_cast<size_t>(s.depth)];
@@ -657,8 +660,9 @@ void PhysicsWorld::Impl::removeBodyFromWorld(RigidBody& b) {
     world.removeRigidBody(s.rb.get());
     s.inWorld = false;
     swapRemove(bodies, s.listIndex, [](RigidBody& x) -> int& { return x.state_->listIndex; });
-    swapRemove(byDepth[static_cast<size_t>(s.depth)], s.depthIndex,
-               [](RigidBody& x) -> int& { return x.state_->depthIndex; });
+    if (s.depthIndex >= 0)
+        swapRemove(byDepth[static_cast<size_t>(s.depth)], s.depthIndex,
+                   [](RigidBody& x) -> int& { return x.state_->depthIndex; });
 }
 
 // ---------------------------------------------------------------------------------------------
