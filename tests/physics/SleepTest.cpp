@@ -55,6 +55,38 @@ TEST_F(PhysicsTest, SettledBodySleepsAndAMovingKinematicBodyWakesIt) {
     EXPECT_GT(crate.transform().position().x, rest.x + 0.2f);
 }
 
+// A kinematic body keeps what rests on it awake while it is awake. Left where it is, it falls
+// asleep after Bullet's two seconds, and so can a crate lying on it; moved again, it wakes and
+// carries the crate along.
+TEST_F(PhysicsTest, AStillKinematicPlatformSleepsAndLetsItsLoadSleepUntilItMoves) {
+    eng::GameObject& platform = engine->createObject("Platform");
+    platform.transform().setPosition({0, -0.5f, 0});
+    platform.addComponent<eng::BoxCollider>().size = {4, 1, 4};
+    auto& deck = platform.addComponent<eng::RigidBody>();
+    deck.isKinematic = true;
+    auto& load = addCrate(*engine, "Crate", 0);
+    load.sleepDelay = 0.3f;
+
+    test::advance(*engine, 1.5);
+    EXPECT_FALSE(deck.isSleeping()) << "still for less than two seconds";
+    EXPECT_FALSE(load.isSleeping()) << "an awake kinematic body keeps waking what touches it";
+    test::advance(*engine, 1.5);
+    EXPECT_TRUE(deck.isSleeping());
+    EXPECT_TRUE(load.isSleeping());
+    test::advance(*engine, 1.0);
+    EXPECT_TRUE(deck.isSleeping()) << "nothing wakes a still kinematic body";
+    EXPECT_TRUE(load.isSleeping());
+
+    const float x = load.transform().position().x;
+    for (int i = 0; i < 30; ++i) {
+        platform.transform().translate({0.01f, 0, 0});
+        engine->frame(0.02);
+        ASSERT_FALSE(deck.isSleeping()) << "frame " << i;
+    }
+    EXPECT_FALSE(load.isSleeping());
+    EXPECT_GT(load.transform().position().x, x + 0.15f) << "the moving deck carried its load";
+}
+
 }  // namespace
 
 namespace {

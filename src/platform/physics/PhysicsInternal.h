@@ -148,9 +148,10 @@ struct PhysicsWorld::Impl {
     std::vector<RigidBody*> pendingBodies;
     std::vector<Joint*> pendingJoints;
     std::vector<Joint*> joints;
-    std::vector<RigidBody*> movingTriggers;  // kinematic bodies moved this step that carry triggers
-    std::vector<RigidBody*> dynamicBodies;   // this step's dynamic bodies
-    std::vector<RigidBody*> forced;          // bodies with forces for this step
+    std::vector<RigidBody*> movingTriggers;    // kinematic bodies moved this step that carry triggers
+    std::vector<RigidBody*> dynamicBodies;     // this step's dynamic bodies
+    std::vector<btRigidBody*> stillKinematic;  // awake kinematic bodies that code left where they were
+    std::vector<RigidBody*> forced;            // bodies with forces for this step
     bool substepping = false;
     btScalar stepLength = 0.02f;
     int nextBodyId = 1;
@@ -206,6 +207,8 @@ struct PhysicsWorld::Impl {
     void updateDepth(RigidBody& b);
     /// Clears a slow body's velocity and lets it sleep after its own delay (once per substep).
     void settle(RigidBody& b);
+    /// Bullet's sleep rule for a kinematic body after a substep of this length.
+    static void sleepKinematic(btRigidBody& rb, btScalar timeStep);
     void writeBack();
     void deliver();
     float rayLength(const btVector3& from, float maxDistance);

@@ -70,6 +70,7 @@ void PhysicsWorld::Impl::step(double fixedDt) {
     flush();
     movingTriggers.clear();
     dynamicBodies.clear();
+    stillKinematic.clear();
     stepLength = static_cast<btScalar>(fixedDt);
     for (size_t i = 0; i < bodies.size(); ++i) {
         RigidBody* b = bodies[i];
@@ -94,7 +95,13 @@ void PhysicsWorld::Impl::step(double fixedDt) {
         s.kinMoving = false;
         s.placedBefore = s.placed;
         s.placed = false;
-        if (stamp != s.stamp) {
+        if (stamp == s.stamp) {
+            // A kinematic body that code leaves where it is counts towards sleep from this step on
+            // (a moved one is woken: it cannot fall asleep within the step).
+            if (s.kinematic && rb.getActivationState() != ISLAND_SLEEPING &&
+                rb.getActivationState() != DISABLE_DEACTIVATION)
+                stillKinematic.push_back(&rb);
+        } else {
             s.stamp = stamp;
             const btTransform target = targetOf(t, s);
             if (s.kinematic) {
@@ -168,6 +175,7 @@ void PhysicsWorld::Impl::step(double fixedDt) {
     // Only the substeps use them; game code may remove bodies after this point.
     movingTriggers.clear();
     dynamicBodies.clear();
+    stillKinematic.clear();
     for (RigidBody* b : forced) {
         BodyState& s = *b->state_;
         s.force.setZero();
@@ -212,9 +220,10 @@ void PhysicsWorld::Impl::beforeSubstep(btDynamicsWorld* w, btScalar) {
     }
 }
 
-void PhysicsWorld::Impl::afterSubstep(btDynamicsWorld* w, btScalar) {
+void PhysicsWorld::Impl::afterSubstep(btDynamicsWorld* w, btScalar timeStep) {
     auto& self = *static_cast<Impl*>(w->getWorldUserInfo());
     if (!self.substepping) return;
+    for (btRigidBody* rb : self.stillKinematic) sleepKinematic(*rb, timeStep);
     for (RigidBody* b : self.dynamicBodies) {
         BodyState& s = *b->state_;
         if (!s.triggers.empty() && s.rb->isActive()) self.placeAttachedTriggers(*b);
@@ -234,6 +243,14 @@ void PhysicsWorld::Impl::settle(RigidBody& b) {
     // shorter delay is shown as having waited that long once its own delay has passed.
     if (b.sleepDelay < gDeactivationTime && rb.getDeactivationTime() >= std::max(b.sleepDelay, 0.0f))
         rb.setDeactivationTime(std::max(rb.getDeactivationTime(), gDeactivationTime));
+}
+
+void PhysicsWorld::Impl::sleepKinematic(btRigidBody& rb, btScalar timeStep) {
+    // What Bullet's updateActivationState does for a kinematic body in its list of moving bodies,
+    // at the same point of the substep (the tick callback follows it).
+    rb.updateDeactivation(timeStep);
+    if (rb.wantsSleeping()) rb.setActivationState(ISLAND_SLEEPING);
+    else if (rb.getActivationState() != DISABLE_DEACTIVATION) rb.setActivationState(ACTIVE_TAG);
 }
 
 void PhysicsWorld::Impl::updateDepth(RigidBody& b) {

@@ -563,8 +563,11 @@ void PhysicsWorld::Impl::applyProperties(RigidBody& b, bool readd) {
         s.constraints = b.constraints;
         const float m = std::max(b.mass, 1e-3f);
         if (b.isKinematic) {
+            // Static as well, as Bullet's manual has kinematic bodies: Bullet's loops over its
+            // moving bodies in every substep (gravity, integration, sweeps, sleep) then pass them
+            // by. The step applies Bullet's sleep rule for kinematic bodies itself.
             rb.setMassProps(0, btVector3(0, 0, 0));
-            rb.setCollisionFlags((rb.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+            rb.setCollisionFlags(rb.getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT |
                                  btCollisionObject::CF_KINEMATIC_OBJECT);
             rb.setLinearVelocity(btVector3(0, 0, 0));
             rb.setAngularVelocity(btVector3(0, 0, 0));
@@ -639,7 +642,10 @@ void PhysicsWorld::Impl::addBodyToWorld(RigidBody& b) {
     if (s.inWorld) return;
     s.rb->setUserIndex(kHasBody | (s.kinematic ? 0 : kDynamic));
     s.rb->setUserIndex2(s.id);
+    // Bullet puts a static (here: kinematic) body to sleep as it is added; it keeps its state.
+    const int activation = s.rb->getActivationState();
     world.addRigidBody(s.rb.get(), static_cast<int>(s.groupBits), static_cast<int>(maskFor(s.groupBits)));
+    s.rb->forceActivationState(activation);
     s.rb->setGravity(s.useGravity && !s.kinematic ? gravity : btVector3(0, 0, 0));
     s.inWorld = true;
     s.listIndex = static_cast<int>(bodies.size());
