@@ -76,12 +76,12 @@ struct BodyState {
     bool hasWritten = false;
     bool kinMoving = false;
     std::vector<Collider*> triggers;  // attached triggers (own objects)
-    // The pose the write-back last left in the transform, as the transform reads it back: a write
-    // that leaves it there (an ancestor written with the pose it had) does not place the body.
-    btTransform written = btTransform::getIdentity();
     // Kinematic motion over the substeps of one step.
     btTransform kinStart = btTransform::getIdentity();
     btTransform kinTarget = btTransform::getIdentity();
+    // The pose the write-back last left in the transform, as the transform reads it back: a write
+    // that leaves it there (an ancestor written with the pose it had) does not place the body.
+    btTransform written = btTransform::getIdentity();
 
     std::unique_ptr<btCollisionShape> ownShape;  // compound or empty placeholder
     btCollisionShape* shape = nullptr;           // what the body uses
