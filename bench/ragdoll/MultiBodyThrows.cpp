@@ -32,8 +32,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -41,79 +40,36 @@
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
-#include <nlohmann/json.hpp>
 
-#include "app/Registration.h"
-#include "platform/anim/AnimModule.h"
+#include "PlainRagdoll.h"
+#include "ThrowWorld.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
-#include "platform/physics/BoxCollider.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/PhysicsInternal.h"
-#include "platform/physics/PhysicsModule.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/render/RenderModule.h"
-#include "platform/scene/AssetStore.h"
 #include "ragdoll/RagdollHelper.h"
 #include "ragdoll/RagdollHelprSupport.h"
 #include "support/BenchGame.h"
 
 namespace {
 
-constexpr float kStretchBound = 0.05f;
-constexpr float kSinkBound = 0.02f;
-constexpr double kDt = 1.0 / 60.0;
 constexpr btScalar kTick = 0.02f;
-constexpr float kGroundSize = 200;
 // Large against any limit impulse of a thrown 21 kg runner, so that the limits are hard.
 constexpr btScalar kLimitImpulse = 1000;
 // A part this fast was flung by the simulation, not by the hit (which gives the hips about 7 units/s).
 constexpr btScalar kFlungSpeed = 30;
 
 using bench::contentDir;
-
-float strongestForce() {
-    float best = 0;
-    for (const char* dir : {"templates", "scenes"}) {
-        std::filesystem::path p = std::filesystem::path(contentDir()) / dir;
-        if (!std::filesystem::exists(p)) continue;
-        for (const auto& f : std::filesystem::directory_iterator(p)) {
-            if (f.path().extension() != ".json") continue;
-            std::ifstream in(f.path());
-            auto doc = nlohmann::json::parse(in, nullptr, false);
-            if (!doc.is_object() || !doc.contains("objects")) continue;
-            for (const auto& o : doc["objects"])
-                if (o.contains("components"))
-                    for (const auto& c : o["components"])
-                        if (c.value("type", "") == "Car" && c.contains("Force") && c["Force"].is_number())
-                            best = std::max(best, c["Force"].get<float>());
-        }
-    }
-    return best;
-}
-
-// The engine with the race scene's physics settings, or with Bullet's defaults laid over them.
-std::unique_ptr<eng::Engine> makeWorld(bool bulletDefaults) {
-    eng::EngineConfig cfg;
-    cfg.contentDir = contentDir();
-    cfg.logToStderr = false;
-    auto e = std::make_unique<eng::Engine>(cfg);
-    app::registerAllTypes(e->types());
-    std::ifstream race(std::filesystem::path(contentDir()) / "scenes" / "race.json");
-    const auto scene = nlohmann::json::parse(race, nullptr, false);
-    auto world = scene.is_object() ? scene.value("settings", nlohmann::json::object()) : nlohmann::json::object();
-    if (bulletDefaults)
-        world["physics"].update(
-            {{"substepRate", 0}, {"restSubstepRate", 0}, {"solverIterations", 10}, {"continuousCollision", false}});
-    eng::installPhysics(*e).onSceneLoaded(*e, world);
-    eng::installAnimation(*e);
-    eng::installRenderer(*e, true, true);
-    eng::GameObject& ground = e->createObject("Ground");
-    ground.transform().setPosition({0, -0.5f, 0});
-    ground.addComponent<eng::BoxCollider>().size = {kGroundSize, 1, kGroundSize};
-    return e;
-}
+using bench::framesOf;
+using bench::kDt;
+using bench::kGroundSize;
+using bench::kSinkBound;
+using bench::kStretchBound;
+using bench::makeWorld;
+using bench::Settings;
+using bench::strongestForce;
 
 // A runner of the engine, hit: its bodies are dynamic, the hit's impulse is not applied yet.
 struct Hit {
@@ -123,8 +79,7 @@ struct Hit {
 };
 
 Hit hitRunner(eng::Engine& e, float force, float angle) {
-    eng::GameObject& runner =
-        e.instantiate(e.assets().templateRoot("templates/runner.json"), eng::Vec3(0.0f), eng::math::kIdentity);
+    eng::GameObject& runner = bench::addRunner(e);
     e.frame(kDt);
     auto& helper = runner.requireComponent<game::RagdollHelper>();
     eng::GameObject& hips = helper.anim->bone(eng::HumanBone::Hips).gameObject();
@@ -133,18 +88,6 @@ Hit hitRunner(eng::Engine& e, float force, float angle) {
     // The impulse RagdollHelprSupport gives the hips in its next frame tick.
     const eng::Vec3 j = dir * 2.25f * 20.0f + eng::math::kUp * force * 30.0f;
     return {&runner, &hips.requireComponent<eng::RigidBody>(), eng::toBt(j)};
-}
-
-std::pair<btTransform, btTransform> framesOf(const btTypedConstraint& c) {
-    if (c.getConstraintType() == CONETWIST_CONSTRAINT_TYPE) {
-        const auto& cone = static_cast<const btConeTwistConstraint&>(c);
-        return {cone.getAFrame(), cone.getBFrame()};
-    }
-    if (c.getConstraintType() == HINGE_CONSTRAINT_TYPE) {
-        const auto& hinge = static_cast<const btHingeConstraint&>(c);
-        return {hinge.getAFrame(), hinge.getBFrame()};
-    }
-    throw std::runtime_error("the ragdoll has a joint that is neither a cone-twist nor a hinge");
 }
 
 // The lowest world height of a shape at a pose: exact for capsules, boxes and compounds of them.
@@ -549,7 +492,7 @@ void MultiBodyThrows(benchmark::State& state, int stepsPerTick) {
     long nonFinite = 0, stretched = 0, throughGround = 0, notAtRest = 0, flung = 0;
     double maxStretch = 0, maxSink = 0, maxRestingSink = 0, restSum = 0, restMax = 0, maxSpeed = 0;
     for (auto _ : state) {
-        auto e = makeWorld(false);
+        auto e = makeWorld(Settings::race);
         const char* seed = std::getenv("RAGDOLL_BENCH_SEED");
         std::mt19937 rng(seed && *seed ? static_cast<unsigned>(std::strtoul(seed, nullptr, 10)) : 1234u);
         std::uniform_real_distribution<float> angle(0.0f, 360.0f);
@@ -640,45 +583,42 @@ void reportSteps(benchmark::State& state) {
         benchmark::Counter(kSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void multibodyStep(benchmark::State& state, int stepsPerTick) {
-    auto e = makeWorld(false);
+// The first second after each of a series of seeded hits, timed tick by tick: `fly` sets up a
+// hit runner's flight (untimed) and gives what steps it by one tick.
+void timeFlights(benchmark::State& state, Settings settings,
+                 const std::function<std::function<void()>(eng::Engine&, const Hit&)>& fly) {
+    auto e = makeWorld(settings);
     const float force = strongestForce();
     std::mt19937 rng(1234u);
     std::uniform_real_distribution<float> angle(0.0f, 360.0f);
     for (auto _ : state) {
         state.PauseTiming();
         const Hit hit = hitRunner(*e, force, angle(rng));
-        auto mb = rebuild(*e, hit, stepsPerTick);
+        std::function<void()> tick = fly(*e, hit);
         state.ResumeTiming();
-        for (int s = 0; s < kSteps; ++s) mb->tick();
+        for (int s = 0; s < kSteps; ++s) tick();
         state.PauseTiming();
-        mb.reset();
+        tick = nullptr;  // what it holds goes before the runner does
         e->destroy(*hit.runner);
         e->frame(kDt);
         state.ResumeTiming();
     }
     reportSteps(state);
 }
+
+void multibodyStep(benchmark::State& state, int stepsPerTick) {
+    timeFlights(state, Settings::race, [stepsPerTick](eng::Engine& e, const Hit& hit) {
+        std::shared_ptr<MultiBodyRunner> mb = rebuild(e, hit, stepsPerTick);
+        return std::function<void()>([mb] { mb->tick(); });
+    });
+}
 BENCHMARK_CAPTURE(multibodyStep, multibody, 1)->Name("ThrowStep/multibody")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(multibodyStep, multibody_150hz, 3)->Name("ThrowStep/multibody_150hz")->Unit(benchmark::kMillisecond);
 
 // The rigid runner through the engine: one 0.02 s frame is one physics step.
 void rigidStep(benchmark::State& state, bool bulletDefaults) {
-    auto e = makeWorld(bulletDefaults);
-    const float force = strongestForce();
-    std::mt19937 rng(1234u);
-    std::uniform_real_distribution<float> angle(0.0f, 360.0f);
-    for (auto _ : state) {
-        state.PauseTiming();
-        const Hit hit = hitRunner(*e, force, angle(rng));
-        state.ResumeTiming();
-        for (int s = 0; s < kSteps; ++s) e->frame(kTick);
-        state.PauseTiming();
-        e->destroy(*hit.runner);
-        e->frame(kDt);
-        state.ResumeTiming();
-    }
-    reportSteps(state);
+    timeFlights(state, bulletDefaults ? Settings::bulletDefaults : Settings::race,
+                [](eng::Engine& e, const Hit&) { return std::function<void()>([&e] { e.frame(kTick); }); });
 }
 BENCHMARK_CAPTURE(rigidStep, rigid_defaults, true)->Name("ThrowStep/rigid_defaults")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rigidStep, rigid_race, false)->Name("ThrowStep/rigid_race")->Unit(benchmark::kMillisecond);

@@ -10,8 +10,6 @@
 
 namespace bench {
 
-namespace {
-
 std::pair<btTransform, btTransform> framesOf(const btTypedConstraint& c) {
     if (c.getConstraintType() == CONETWIST_CONSTRAINT_TYPE) {
         const auto& cone = static_cast<const btConeTwistConstraint&>(c);
@@ -23,8 +21,6 @@ std::pair<btTransform, btTransform> framesOf(const btTypedConstraint& c) {
     }
     throw std::runtime_error("the ragdoll has a joint that is neither a cone-twist nor a hinge");
 }
-
-}  // namespace
 
 double pivotGap(const btTypedConstraint& c) {
     const auto [fa, fb] = framesOf(c);

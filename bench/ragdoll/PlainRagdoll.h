@@ -4,6 +4,7 @@
 // inertia, damping, sleep thresholds, continuous collision, poses, velocities, joint frames and
 // limits, on a static ground box; stepped with one stepSimulation(dt) per frame at 10 iterations.
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -15,6 +16,8 @@ class RigidBody;
 
 namespace bench {
 
+/// A cone-twist's or hinge's two frames, in its bodies' frames.
+std::pair<btTransform, btTransform> framesOf(const btTypedConstraint& c);
 /// How far apart a joint's two pivots are in the world (0 while the joint holds).
 double pivotGap(const btTypedConstraint& c);
 

@@ -33,94 +33,34 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
 
-#include <nlohmann/json.hpp>
-
 #include "PlainRagdoll.h"
-#include "app/Registration.h"
+#include "ThrowWorld.h"
 #include "camera/RotationFix.h"
-#include "platform/anim/AnimModule.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
-#include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/PhysicsInternal.h"
-#include "platform/physics/PhysicsModule.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/reflect/TypeRegistry.h"
-#include "platform/render/RenderModule.h"
-#include "platform/scene/AssetStore.h"
 #include "ragdoll/RagdollHelper.h"
 #include "ragdoll/RagdollHelprSupport.h"
 #include "support/BenchGame.h"
 
 namespace {
 
-constexpr float kStretchBound = 0.05f;  // units; the runner is about 1 unit tall
-constexpr float kSinkBound = 0.02f;     // units below the ground top; the thinnest limb is 0.052 across
-constexpr double kDt = 1.0 / 60.0;
-constexpr float kGroundSize = 200;  // the ground box is kGroundSize x 1 x kGroundSize, its top at y = 0
-
+using bench::addRunner;
 using bench::contentDir;
-
-// The largest Force of any Car in the content's templates and scenes.
-float strongestForce() {
-    float best = 0;
-    for (const char* dir : {"templates", "scenes"}) {
-        std::filesystem::path p = std::filesystem::path(contentDir()) / dir;
-        if (!std::filesystem::exists(p)) continue;
-        for (const auto& f : std::filesystem::directory_iterator(p)) {
-            if (f.path().extension() != ".json") continue;
-            std::ifstream in(f.path());
-            auto doc = nlohmann::json::parse(in, nullptr, false);
-            if (!doc.is_object() || !doc.contains("objects")) continue;
-            for (const auto& o : doc["objects"])
-                if (o.contains("components"))
-                    for (const auto& c : o["components"])
-                        if (c.value("type", "") == "Car" && c.contains("Force") && c["Force"].is_number())
-                            best = std::max(best, c["Force"].get<float>());
-        }
-    }
-    return best;
-}
-
-// What the world runs: the race scene's physics settings, or those with Bullet's defaults laid
-// over them (one step per 0.02 s tick, 10 solver iterations, no sweeps), to show what the throws
-// would keep at the cost of a plain Bullet world. heldUpright: the race's settings with the
-// runner's root held upright every frame, as the race's runners are (RotationFix).
-enum class Settings { race, bulletDefaults, heldUpright };
-
-std::unique_ptr<eng::Engine> makeWorld(Settings settings = Settings::race) {
-    eng::EngineConfig cfg;
-    cfg.contentDir = contentDir();
-    cfg.logToStderr = false;
-    auto e = std::make_unique<eng::Engine>(cfg);
-    app::registerAllTypes(e->types());
-    // The race scene's simulation settings, which are what a thrown runner meets in a race.
-    std::ifstream race(std::filesystem::path(contentDir()) / "scenes" / "race.json");
-    const auto scene = nlohmann::json::parse(race, nullptr, false);
-    auto world = scene.is_object() ? scene.value("settings", nlohmann::json::object()) : nlohmann::json::object();
-    if (settings == Settings::bulletDefaults)
-        world["physics"].update(
-            {{"substepRate", 0}, {"restSubstepRate", 0}, {"solverIterations", 10}, {"continuousCollision", false}});
-    eng::installPhysics(*e).onSceneLoaded(*e, world);
-    eng::installAnimation(*e);
-    eng::installRenderer(*e, true, true);
-    eng::GameObject& ground = e->createObject("Ground");
-    ground.transform().setPosition({0, -0.5f, 0});
-    ground.addComponent<eng::BoxCollider>().size = {kGroundSize, 1, kGroundSize};
-    return e;
-}
-
-eng::GameObject& addRunner(eng::Engine& e) {
-    return e.instantiate(e.assets().templateRoot("templates/runner.json"), eng::Vec3(0.0f), eng::math::kIdentity);
-}
+using bench::kDt;
+using bench::kGroundSize;
+using bench::kSinkBound;
+using bench::kStretchBound;
+using bench::makeWorld;
+using bench::Settings;
+using bench::strongestForce;
 
 struct JointCheck {
     eng::Transform* child;
