@@ -489,8 +489,9 @@ std::unique_ptr<MultiBodyRunner> rebuild(eng::Engine& e, const Hit& hit, int ste
 void MultiBodyThrows(benchmark::State& state, int stepsPerTick) {
     const float force = strongestForce();
     const int throws = static_cast<int>(state.range(0));
-    long nonFinite = 0, stretched = 0, throughGround = 0, notAtRest = 0, flung = 0;
-    double maxStretch = 0, maxSink = 0, maxRestingSink = 0, restSum = 0, restMax = 0, maxSpeed = 0;
+    bench::ThrowTally tally;
+    long flung = 0;
+    double maxSpeed = 0;
     for (auto _ : state) {
         auto e = makeWorld(Settings::race);
         const char* seed = std::getenv("RAGDOLL_BENCH_SEED");
@@ -512,50 +513,40 @@ void MultiBodyThrows(benchmark::State& state, int stepsPerTick) {
                     maxSpeed = std::max(maxSpeed, static_cast<double>(v));
                     if (v > kFlungSpeed) fast = true;
                 }
-                maxSink = std::max(maxSink, mb->deepestSink());
+                tally.maxSink = std::max(tally.maxSink, mb->deepestSink());
                 const double gap = mb->maxPivotGap();
-                maxStretch = std::max(maxStretch, gap);
+                tally.maxStretch = std::max(tally.maxStretch, gap);
                 if (gap > kStretchBound) pulled = true;
                 if (still && t > 0.1) {
                     restAt = t;
                     break;
                 }
             }
-            nonFinite += bad;
-            stretched += pulled;
+            tally.nonFinite += bad;
+            tally.stretched += pulled;
             flung += fast;
             const double restingSink = mb->deepestSink();
-            maxRestingSink = std::max(maxRestingSink, restingSink);
-            throughGround += restingSink > kSinkBound;
+            tally.maxRestingSink = std::max(tally.maxRestingSink, restingSink);
+            tally.throughGround += restingSink > kSinkBound;
             if (restAt < 0) {
-                if (std::getenv("RAGDOLL_BENCH_VERBOSE") && notAtRest < 8)
+                if (std::getenv("RAGDOLL_BENCH_VERBOSE") && tally.notAtRest < 8)
                     for (int k = 0; k < mb->parts(); ++k)
                         std::fprintf(stderr, "throw %d part %d y %.3f v %.3f w %.3f%s\n", i, k,
                                      static_cast<double>(mb->bodyFrame(k).getOrigin().y()),
                                      static_cast<double>(mb->velocity(k).length()),
                                      static_cast<double>(mb->angularVelocity(k).length()),
                                      mb->awake() ? "" : " asleep");
-                ++notAtRest;
+                ++tally.notAtRest;
             } else {
-                restSum += restAt;
-                restMax = std::max(restMax, restAt);
+                tally.restSum += restAt;
+                tally.restMax = std::max(tally.restMax, restAt);
             }
             mb.reset();  // before the runner: it shares the runner's shapes
             e->destroy(*hit.runner);
             e->frame(kDt);
         }
     }
-    state.counters["throws"] = throws;
-    state.counters["force"] = force;
-    state.counters["nonFinite"] = static_cast<double>(nonFinite);
-    state.counters["stretched"] = static_cast<double>(stretched);
-    state.counters["throughGround"] = static_cast<double>(throughGround);
-    state.counters["maxSink"] = maxSink;
-    state.counters["maxRestingSink"] = maxRestingSink;
-    state.counters["notAtRest"] = static_cast<double>(notAtRest);
-    state.counters["maxStretch"] = maxStretch;
-    state.counters["meanRestSeconds"] = throws > notAtRest ? restSum / static_cast<double>(throws - notAtRest) : 0;
-    state.counters["maxRestSeconds"] = restMax;
+    tally.report(state, throws, force);
     state.counters["flung"] = static_cast<double>(flung);
     state.counters["maxSpeed"] = maxSpeed;
 }

@@ -93,8 +93,7 @@ bool finite(const eng::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y
 void Throws(benchmark::State& state, Settings settings) {
     const float force = strongestForce();
     const int throws = static_cast<int>(state.range(0));
-    long nonFinite = 0, stretched = 0, throughGround = 0, notAtRest = 0;
-    double maxStretch = 0, maxSink = 0, maxRestingSink = 0, restSum = 0, restMax = 0;
+    bench::ThrowTally tally;
     for (auto _ : state) {
         auto e = makeWorld(settings);
         const char* seed = std::getenv("RAGDOLL_BENCH_SEED");
@@ -128,10 +127,10 @@ void Throws(benchmark::State& state, Settings settings) {
                     if (!finite(t.position()) || !std::isfinite(t.rotation().w)) bad = true;
                     if (glm::length(b->velocity()) > 0.05f || glm::length(b->angularVelocity()) > 0.5f) still = false;
                 }
-                maxSink = std::max(maxSink, deepestSink(colliders));
+                tally.maxSink = std::max(tally.maxSink, deepestSink(colliders));
                 for (const auto& j : joints) {
                     double s = glm::length(j.child->position() - j.parent->transformPoint(j.localPivot));
-                    maxStretch = std::max(maxStretch, s);
+                    tally.maxStretch = std::max(tally.maxStretch, s);
                     if (s > kStretchBound) pulled = true;
                 }
                 if (still && e->time().time() - start > 0.1) {
@@ -139,39 +138,29 @@ void Throws(benchmark::State& state, Settings settings) {
                     break;
                 }
             }
-            nonFinite += bad;
-            stretched += pulled;
+            tally.nonFinite += bad;
+            tally.stretched += pulled;
             const double restingSink = deepestSink(colliders);
-            maxRestingSink = std::max(maxRestingSink, restingSink);
-            throughGround += restingSink > kSinkBound;
+            tally.maxRestingSink = std::max(tally.maxRestingSink, restingSink);
+            tally.throughGround += restingSink > kSinkBound;
             if (restAt < 0) {
-                if (std::getenv("RAGDOLL_BENCH_VERBOSE") && notAtRest < 8) {
+                if (std::getenv("RAGDOLL_BENCH_VERBOSE") && tally.notAtRest < 8) {
                     for (auto* b : bodies)
                         std::fprintf(stderr, "throw %d %-14s y %.3f v %.3f w %.3f%s\n", i,
                                      b->gameObject().name().c_str(), b->transform().position().y,
                                      glm::length(b->velocity()), glm::length(b->angularVelocity()),
                                      b->isSleeping() ? " asleep" : "");
                 }
-                ++notAtRest;
+                ++tally.notAtRest;
             } else {
-                restSum += restAt;
-                restMax = std::max(restMax, restAt);
+                tally.restSum += restAt;
+                tally.restMax = std::max(tally.restMax, restAt);
             }
             e->destroy(runner);
             e->frame(kDt);
         }
     }
-    state.counters["throws"] = throws;
-    state.counters["force"] = force;
-    state.counters["nonFinite"] = static_cast<double>(nonFinite);
-    state.counters["stretched"] = static_cast<double>(stretched);
-    state.counters["throughGround"] = static_cast<double>(throughGround);
-    state.counters["maxSink"] = maxSink;
-    state.counters["maxRestingSink"] = maxRestingSink;
-    state.counters["notAtRest"] = static_cast<double>(notAtRest);
-    state.counters["maxStretch"] = maxStretch;
-    state.counters["meanRestSeconds"] = throws > notAtRest ? restSum / static_cast<double>(throws - notAtRest) : 0;
-    state.counters["maxRestSeconds"] = restMax;
+    tally.report(state, throws, force);
 }
 BENCHMARK_CAPTURE(Throws, race, Settings::race)->Name("Throws")->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(Throws, bullet_defaults, Settings::bulletDefaults)

@@ -63,4 +63,18 @@ eng::GameObject& addRunner(eng::Engine& e) {
     return e.instantiate(e.assets().templateRoot("templates/runner.json"), eng::Vec3(0.0f), eng::math::kIdentity);
 }
 
+void ThrowTally::report(benchmark::State& state, int throws, float force) const {
+    state.counters["throws"] = throws;
+    state.counters["force"] = force;
+    state.counters["nonFinite"] = static_cast<double>(nonFinite);
+    state.counters["stretched"] = static_cast<double>(stretched);
+    state.counters["throughGround"] = static_cast<double>(throughGround);
+    state.counters["maxSink"] = maxSink;
+    state.counters["maxRestingSink"] = maxRestingSink;
+    state.counters["notAtRest"] = static_cast<double>(notAtRest);
+    state.counters["maxStretch"] = maxStretch;
+    state.counters["meanRestSeconds"] = throws > notAtRest ? restSum / static_cast<double>(throws - notAtRest) : 0;
+    state.counters["maxRestSeconds"] = restMax;
+}
+
 }  // namespace bench

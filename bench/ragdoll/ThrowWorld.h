@@ -4,6 +4,8 @@
 // car force of the content.
 #include <memory>
 
+#include <benchmark/benchmark.h>
+
 #include "platform/core/Engine.h"
 
 namespace bench {
@@ -24,5 +26,13 @@ enum class Settings { race, bulletDefaults, heldUpright };
 float strongestForce();
 std::unique_ptr<eng::Engine> makeWorld(Settings settings = Settings::race);
 eng::GameObject& addRunner(eng::Engine& e);
+
+/// What a series of throws counts against the ragdoll goals.
+struct ThrowTally {
+    long nonFinite = 0, stretched = 0, throughGround = 0, notAtRest = 0;
+    double maxStretch = 0, maxSink = 0, maxRestingSink = 0, restSum = 0, restMax = 0;
+    /// Sets the benchmark's counters, with the throws' number and force.
+    void report(benchmark::State& state, int throws, float force) const;
+};
 
 }  // namespace bench
