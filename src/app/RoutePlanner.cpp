@@ -237,11 +237,11 @@ void RoutePlanner::markBounds(const game::CourseBounds& bounds, const Runner& ru
             if (now != 0) runs.push_back({j, columns_, now == 2});
             kind = now;
         }
-        for (const Run& r : runs)
-            for (int t = 1; t <= steps_ + kTail; ++t) {
-                std::vector<char>& cells = r.outside ? blocked_ : near_;
+        for (const Run& r : runs) {
+            std::vector<char>& cells = r.outside ? blocked_ : near_;
+            for (int t = 1; t <= steps_ + kTail; ++t)
                 std::fill_n(cells.begin() + static_cast<std::ptrdiff_t>(cell(t, k, r.from)), r.to - r.from, char{1});
-            }
+        }
     }
 }
 
