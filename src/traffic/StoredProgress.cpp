@@ -15,9 +15,10 @@ void note(std::string& mended, const std::string& text) { mended += (mended.empt
 StoredProgress StoredProgress::read(const eng::SettingsStore& store) {
     StoredProgress p;
     const int64_t level = store.findInt("PlayerLevel").value_or(0);
-    if (level < 0) {
-        note(p.mended, "PlayerLevel " + std::to_string(level) + " is below 0, level 0 is played");
-        p.level = 0;
+    if (level < INT32_MIN) {
+        note(p.mended, "PlayerLevel " + std::to_string(level) + " does not fit 32 bits, level " +
+                           std::to_string(INT32_MIN) + " is played");
+        p.level = INT32_MIN;
     } else if (level > INT32_MAX) {
         note(p.mended, "PlayerLevel " + std::to_string(level) + " does not fit 32 bits, level " +
                            std::to_string(INT32_MAX) + " is played");

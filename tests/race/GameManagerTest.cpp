@@ -152,7 +152,13 @@ TEST_F(Race, StoredProgressDecidesTheStartAndTheNextLevel) {
         {9, 2, -1, "Level 9|9|10", 2, 1, "0100", "10 2 2", "Roundnumber -1 is outside 0..3"},
         {13, (1LL << 40) + 3, (1LL << 40) + 1, "Level 13|13|14", 3, 1, "0100", "14 3 2",
          "Environnumber 1099511627779 is outside 0..4"},
-        {-1, 0, 0, "Level 0|0|1", 0, 0, "1000", "1 0 1", "PlayerLevel -1 is below 0, level 0 is played"},
+        // A level below 0 is played and advanced as it stands; its own place continues the cycle
+        // backwards (level -5: environment 3, round 3).
+        {-5, 0, 0, "Level -5|-5|-4", 0, 0, "1000", "-4 0 1", nullptr},
+        {-5, 9, 3, "Level -5|-5|-4", 3, 3, "0001", "-4 4 0", "Environnumber 9 is outside 0..4, the level's own 3"},
+        {-1, 2, 8, "Level -1|-1|0", 2, 3, "0001", "0 3 0", "Roundnumber 8 is outside 0..3, the level's own 3"},
+        {-(1LL << 40), 0, 0, "Level -2147483648|-2147483648|-2147483647", 0, 0, "1000", "-2147483647 0 1",
+         "PlayerLevel -1099511627776 does not fit 32 bits, level -2147483648 is played"},
         {(1LL << 40) + 5, 1, 1, "Level 2147483647|2147483647|2147483647", 1, 1, "0100", "2147483647 1 2",
          "PlayerLevel 1099511627781 does not fit 32 bits, level 2147483647 is played"},
         // The largest level stays the largest.
