@@ -108,6 +108,9 @@ PLAYER_SPEED = 2.2   # sideways speed at full stick
 # (squared below 1e-10 at 30 frames a second and faster) or to carry it off its line.
 JOY_PUSH_FLOOR = 1e-4
 JOY_DEAD_ZONE = 0.08
+# A stick pulled back towards the player, past this and more back than sideways, stands the runner
+# still (the horizontal axis reads 0); a thumb resting a little low still runs.
+JOY_BACK_ZONE = 0.3
 RUNNER_COLOURS = [[0.20, 0.55, 1.0, 1], [0.95, 0.30, 0.25, 1], [0.30, 0.80, 0.35, 1], [0.95, 0.75, 0.20, 1]]
 
 # Seconds a race runner takes to rise from where it lay into its run: with the run held still
@@ -798,7 +801,8 @@ def build_ui(s):
     s.add("joystick", "Joystick", parent="canvas",
           components=[ui_rect((0, 0.55), (1, 1)),
                       {"type": "Joystick", "mode": "Floating", "background": "#joy_ring", "handle": "#joy_knob",
-                       "deadZone": JOY_DEAD_ZONE, "pushFloor": JOY_PUSH_FLOOR}])
+                       "deadZone": JOY_DEAD_ZONE, "pushFloor": JOY_PUSH_FLOOR,
+                       "backZone": JOY_BACK_ZONE}])
     s.add("joy_ring", "Ring", parent="joystick",
           components=[ui_rect((0.5, 0.5), (0.5, 0.5), (0, 120), (260, 260)),
                       dict(image((1, 1, 1, 0.55), raycast=False), texture="ring")])

@@ -193,4 +193,30 @@ TEST_F(Replay, AStickPushedStraightTowardsTheFinishRunsThePlayerAlongItsStartLin
     EXPECT_GT(z, 2.0) << "the runner did not run";
 }
 
+TEST_F(Replay, AStickPulledBackStandsThePlayerStillAndAPushForwardThenRunsIt) {
+    // Pulled straight back from the first frame for 5 s of race, then pushed forward.
+    std::ofstream(dir + "/back.json")
+        << R"({"scene": "2", "events": [{"frame": 0, "stick": [0, -1]}, {"t": 5, "stick": [0, 1]}]})";
+    const Played run = race("--input " + dir + "/back.json --frames 700 --trace " + dir + "/t.jsonl --data-dir " + dir);
+    ASSERT_EQ(run.code, 0) << run.out;
+    const auto trace = traceOf(dir + "/t.jsonl");
+    Json start;
+    int held = 0;
+    double lastZ = 0;
+    for (const Json& f : trace) {
+        if (f.at("runners").empty()) continue;
+        const Json& p = f.at("runners")[0];
+        if (start.is_null()) start = p.at("pos");
+        lastZ = p.at("pos")[2].get<double>();
+        if (f.at("t").get<double>() > 5.0) continue;
+        ++held;
+        EXPECT_FALSE(p.at("ragdolled")) << "frame " << f.at("frame");
+        const double dx = p.at("pos")[0].get<double>() - start[0].get<double>();
+        const double dz = p.at("pos")[2].get<double>() - start[2].get<double>();
+        EXPECT_LT(std::hypot(dx, dz), 0.05) << "frame " << f.at("frame");
+    }
+    EXPECT_GE(held, 295) << "fewer than 5 s of race were traced";
+    EXPECT_GT(lastZ - start[2].get<double>(), 1.0) << "the push forward did not run the runner";
+}
+
 }  // namespace

@@ -132,6 +132,46 @@ TEST(UiJoystick, APushFloorMakesEveryPushBeyondTheDeadZoneReadOnTheHorizontalAxi
     }
 }
 
+TEST(UiJoystick, APullBackBeyondTheBackZoneReadsAsNoHorizontalAxisAndOtherPushesStillDo) {
+    struct Case {
+        const char* what;
+        Vec2 offset;  // from the ring's centre, canvas pixels (y down)
+        float h;
+    };
+    const Case cases[] = {
+        {"straight back", {0, 100}, 0},
+        {"back and a little sideways", {-30, 70}, 0},
+        {"back at 45 degrees", {50, 50}, 0},
+        {"a thumb resting a little low", {0, 25}, 0.02f},
+        {"more sideways than back", {70, 30}, 0.7f},
+        {"straight forward", {0, -100}, 0.02f},
+        {"sideways", {-90, 0}, -0.9f},
+    };
+    for (const auto& c : cases) {
+        uitest::UiScene s;
+        auto& stick = s.get<eng::Joystick>("Stick");
+        stick.pushFloor = 0.02f;
+        stick.deadZone = 0.1f;
+        stick.backZone = 0.3f;
+        s.input->injectPointerDown(kStickCentre);
+        s.input->injectPointerMove(kStickCentre + c.offset);
+        s.frame();
+        EXPECT_FLOAT_EQ(stick.Horizontal(), c.h) << c.what;
+        EXPECT_TRUE(stick.held()) << c.what;
+        // Vertical and the deflection still tell where the stick is.
+        EXPECT_NEAR(stick.Vertical(), -c.offset.y / 100, 1e-5) << c.what;
+    }
+    // A script's exact deflection takes the same path.
+    uitest::UiScene s;
+    auto& stick = s.get<eng::Joystick>("Stick");
+    stick.backZone = 0.3f;
+    stick.pushFloor = 0.02f;
+    ASSERT_TRUE(stick.deflect(7, {0, -1}));
+    EXPECT_EQ(stick.Horizontal(), 0);
+    ASSERT_TRUE(stick.deflect(7, {0.5f, 0.2f}));
+    EXPECT_FLOAT_EQ(stick.Horizontal(), 0.5f);
+}
+
 TEST(UiJoystick, ADragThatLeavesTheZoneStaysWithTheStick) {
     uitest::UiScene s;
     auto& stick = s.get<eng::Joystick>("Stick");

@@ -77,7 +77,9 @@ void Joystick::setInput(Vec2 v, float slack) {
     if (len < deadZone) v = {0, 0};
     input_ = v;
     horizontal_ = v.x;
-    if (v != Vec2(0.0f) && std::abs(v.x) < pushFloor) horizontal_ = v.x < 0 ? -pushFloor : pushFloor;
+    const bool pulledBack = backZone > 0 && -v.y > backZone && -v.y >= std::abs(v.x);
+    if (pulledBack) horizontal_ = 0;
+    else if (v != Vec2(0.0f) && std::abs(v.x) < pushFloor) horizontal_ = v.x < 0 ? -pushFloor : pushFloor;
     if (UiRect* h = handle.tryGet()) h->anchoredPosition = Vec2(v.x, -v.y) * radius() * handleRange;
 }
 

@@ -11,7 +11,10 @@
 // input * radius * handleRange. Scripts may instead hold the stick at an exact deflection (deflect).
 // With pushFloor above 0, a stick pushed beyond the dead zone never reports a horizontal axis of
 // exactly 0: a push straight up or down reads as pushFloor to the right, so a game that reads only
-// the horizontal axis still sees that the stick is held.
+// the horizontal axis still sees that the stick is held. With backZone above 0, a stick pulled back
+// (down, towards the player) beyond backZone and more back than sideways reads a horizontal axis of
+// exactly 0, as a released stick does: such a game sees the pull as "stop". A smaller pull back, as
+// a thumb resting a little low makes, still counts as held.
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -40,6 +43,8 @@ public:
     float deadZone = 0;
     /// Least |Horizontal()| while the stick is pushed beyond the dead zone (0: none).
     float pushFloor = 0;
+    /// A pull back beyond this (and within 45 degrees of straight back) reads 0 horizontally (0: none).
+    float backZone = 0;
     /// The ring; optional.
     Ref<UiRect> background;
     /// The knob, a child of the background anchored at its centre; optional.
@@ -73,6 +78,7 @@ public:
             .field("handleRange", &Joystick::handleRange)
             .field("deadZone", &Joystick::deadZone)
             .field("pushFloor", &Joystick::pushFloor)
+            .field("backZone", &Joystick::backZone)
             .field("background", &Joystick::background)
             .field("handle", &Joystick::handle);
     }
