@@ -2,8 +2,8 @@
 """Generates the dismount scene: a flight of stairs with the runner standing at the top.
 
 A tap on a body part knocks the runner over and shoves that part along the view ray; every hard
-knock scores and floats its points up as a fading number (numbers that would overlap are joined);
-the collected score sits on a label. Once the runner has got up it is back at the top.
+knock scores and floats its points up as a fading number (one that would lie over another moves
+clear of it); the collected score sits on a label. Once the runner has got up it is back at the top.
 The camera follows the runner's hips from a fixed angle (an anchor that copies the hips'
 position but not their tumbling rotation), a projector box casts a soft shadow under the hips,
 a prize at the foot of the stairs spins, and a pin above the head stays upright.
@@ -160,7 +160,7 @@ def score_text():
         {"id": "number", "name": "ScoreNumber", "rotation": [0, VIEW_YAW, 0], "layer": IGNORE_RAYS, "components": [
             {"type": "TextMesh", "text": "0", "color": [1, 1, 1, 1], "size": 0.26, "bold": True},
             {"type": "ScoreTextScript", "fadeTime": 1.0},
-            {"type": "ScoreTextJoin", "radius": 0.8, "window": 0.4}]}]}
+            {"type": "ScoreTextSpacing", "glyphWidth": 0.6, "gap": 0.1}]}]}
 
 
 def outputs():

@@ -4,8 +4,8 @@
 #include "dismount/RagdollPartScript.h"
 #include "dismount/RagdollScript.h"
 #include "dismount/ScoreLabel.h"
-#include "dismount/ScoreTextJoin.h"
 #include "dismount/ScoreTextScript.h"
+#include "dismount/ScoreTextSpacing.h"
 #include "dismount/StairDismount.h"
 #include "platform/reflect/TypeRegistry.h"
 
@@ -18,7 +18,7 @@ void registerDismountTypes(eng::TypeRegistry& registry) {
     registry.add<RagdollScript>("RagdollScript");
     registry.add<ScoreLabel>("ScoreLabel");
     registry.add<BackToStart>("BackToStart");
-    registry.add<ScoreTextJoin>("ScoreTextJoin");
+    registry.add<ScoreTextSpacing>("ScoreTextSpacing");
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 // stairs, the floating numbers and the score label, and rounds of shove and get-up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -75,28 +76,41 @@ struct SceneRun {
         }
         return ::testing::AssertionFailure() << "the camera does not see the runner:" << seen;
     }
-    /// Pairs of legible floating numbers drawn more than half over each other.
+    /// Pairs of legible floating numbers on screen drawn over each other: side by side at all and
+    /// more than a quarter of a line one over the other (a line has blank space above and below
+    /// its digits).
     int piledNumbers() {
         struct Box {
-            float x, y, w, h;
+            eng::Vec2 lo, hi;
         };
         std::vector<Box> boxes;
-        const float tanHalf = std::tan(glm::radians(camera().fieldOfView) * 0.5f);
+        const eng::Vec2 screen(camera().pixelWidth(), camera().pixelHeight());
         for (const auto& o : engine->objects()) {
             if (o->destroyed() || !o->getComponent<game::ScoreTextScript>()) continue;
             const auto& mesh = o->requireComponent<eng::TextMesh>();
-            const eng::Vec3 p = camera().worldToScreenPoint(o->transform().position());
-            if (mesh.color.a < 0.3f || p.z <= 0.1f) continue;
-            const float perUnit = static_cast<float>(camera().pixelHeight()) / (2.0f * p.z * tanHalf);
-            const float h = mesh.size * perUnit;
-            // Bold digits are about 0.6 of the line height wide.
-            boxes.push_back({p.x, p.y, 0.6f * h * static_cast<float>(mesh.text.size()), h});
+            if (mesh.color.a < 0.3f) continue;
+            // The text lies in its object's x-y plane, centred; bold digits are about 0.6 of the
+            // line height wide.
+            const eng::Transform& t = o->transform();
+            const float w = 0.3f * mesh.size * static_cast<float>(mesh.text.size()), h = 0.5f * mesh.size;
+            Box b{eng::Vec2(INFINITY), eng::Vec2(-INFINITY)};
+            bool inFront = true;
+            for (const eng::Vec3 corner :
+                 {eng::Vec3(-w, -h, 0), eng::Vec3(w, -h, 0), eng::Vec3(-w, h, 0), eng::Vec3(w, h, 0)}) {
+                const eng::Vec3 p = camera().worldToScreenPoint(t.position() + t.rotation() * corner);
+                inFront = inFront && p.z > 0.1f;
+                b.lo = glm::min(b.lo, eng::Vec2(p));
+                b.hi = glm::max(b.hi, eng::Vec2(p));
+            }
+            if (inFront && b.hi.x > 0 && b.hi.y > 0 && b.lo.x < screen.x && b.lo.y < screen.y) boxes.push_back(b);
         }
         int piled = 0;
         for (size_t i = 0; i < boxes.size(); ++i)
-            for (size_t j = i + 1; j < boxes.size(); ++j)
-                piled += std::abs(boxes[i].x - boxes[j].x) < 0.25f * (boxes[i].w + boxes[j].w) &&
-                         std::abs(boxes[i].y - boxes[j].y) < 0.25f * (boxes[i].h + boxes[j].h);
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const eng::Vec2 over = glm::min(boxes[i].hi, boxes[j].hi) - glm::max(boxes[i].lo, boxes[j].lo);
+                const float line = std::min(boxes[i].hi.y - boxes[i].lo.y, boxes[j].hi.y - boxes[j].lo.y);
+                piled += over.x > 0.0f && over.y > 0.25f * line;
+            }
         return piled;
     }
     int shownNumbers() {
@@ -173,9 +187,11 @@ TEST_F(DismountScene, TheShovedRunnerTumblesDownTheStairsScoringFloatingNumbers)
     EXPECT_GT(main().score, 0);
     EXPECT_EQ(main().score % 100, 0);
     EXPECT_GE(most, 1);
-    // Each knock of a part floats its own number; a tumble knocks several parts at once, and
-    // unjoined their numbers lie over each other in some 700 pairs of the frames here.
-    EXPECT_LE(piled, 5) << "pairs of floating numbers drawn over each other, summed over the frames";
+    // Each knock of a part floats its own number; a tumble knocks several parts at once, and left
+    // where they were knocked their numbers lie over each other in some 1,270 pairs of the frames
+    // here (some 40 when they only move clear as they appear: the chase camera draws nearer ones
+    // rising faster).
+    EXPECT_EQ(piled, 0) << "pairs of floating numbers drawn over each other, summed over the frames";
     EXPECT_EQ(object("ScoreLabel").requireComponent<eng::Text>().text, "Score " + std::to_string(main().score));
 }
 

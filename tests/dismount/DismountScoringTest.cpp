@@ -2,19 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "dismount/DismountWorld.h"
 #include "dismount/RagdollPartScript.h"
-#include "dismount/ScoreTextJoin.h"
 #include "dismount/ScoreTextScript.h"
 #include "dismount/StairDismount.h"
 #include "platform/anim/Animator.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Contact.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/Camera.h"
 #include "platform/render/TextMesh.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/SceneManager.h"
@@ -164,59 +167,102 @@ struct Numbers : ::testing::Test {
     }
     /// Floats a number up as a knock does: a copy of the template, its text, its place.
     eng::GameObject& knock(int points, const eng::Vec3& at) {
-        eng::GameObject& n = engine->instantiate(engine->assets().templateRoot("present_score_join.json"));
+        eng::GameObject& n = engine->instantiate(engine->assets().templateRoot("present_score_spacing.json"));
         n.requireComponent<eng::TextMesh>().text = std::to_string(points);
         n.transform().setPosition(at);
         return n;
     }
-    std::vector<std::string> shown() {
-        std::vector<std::string> out;
+    /// The numbers alive, by their text.
+    std::map<std::string, eng::GameObject*> shown() {
+        std::map<std::string, eng::GameObject*> out;
         for (const auto& o : engine->objects())
             if (!o->destroyed() && o->getComponent<game::ScoreTextScript>())
-                out.push_back(o->requireComponent<eng::TextMesh>().text);
+                out[o->requireComponent<eng::TextMesh>().text] = o.get();
         return out;
+    }
+    /// Where the camera draws a number: its centre, and its line height and digits' width there.
+    struct Box {
+        float x, y, w, h;
+    };
+    Box box(const eng::GameObject& n) {
+        const eng::Camera& camera = *eng::Camera::main(*engine);
+        const auto& mesh = n.requireComponent<eng::TextMesh>();
+        const eng::Vec3 p = camera.worldToScreenPoint(n.transform().position());
+        const float perUnit =
+            static_cast<float>(camera.pixelHeight()) / (2.0f * p.z * std::tan(glm::radians(camera.fieldOfView) * 0.5f));
+        const float h = mesh.size * perUnit;
+        return {p.x, p.y, 0.6f * h * static_cast<float>(mesh.text.size()), h};
+    }
+    static bool drawnOver(const Box& a, const Box& b) {
+        return std::abs(a.x - b.x) < 0.5f * (a.w + b.w) && std::abs(a.y - b.y) < 0.5f * (a.h + b.h);
     }
 };
 
-TEST_F(Numbers, ANumberThatWouldOverlapAYoungOneOnScreenAddsItsPointsToIt) {
-    const eng::Vec3 first{0, 0, 5};
+TEST_F(Numbers, EveryKnockFloatsItsOwnNumberClearOfTheOthersForItsOwnSecond) {
+    // The second knock comes 0.3 s after the first, placed relative to where the first is then.
     struct Case {
         const char* what;
-        eng::Vec3 offset;
-        double later;
-        std::vector<std::string> shown;
+        std::function<eng::Vec3(const eng::Vec3&)> at;
+        bool moves;
     } cases[] = {
-        {"on top of it", {0, 0, 0}, 0.0, {"1100"}},
-        {"half a unit across the view", {0.5f, 0, 0}, 0.0, {"1100"}},
-        {"a unit and more across the view", {1.2f, 0, 0}, 0.0, {"500", "600"}},
-        {"a unit behind it along the view", {0, 0, 1.2f}, 0.0, {"1100"}},
-        {"two units nearer the camera, drawn far larger", {0, 0, -2.0f}, 0.0, {"500", "600"}},
-        {"on top of it half a second later", {0, 0, 0}, 0.5, {"500", "600"}},
+        {"on top of it", [](const eng::Vec3& p) { return p; }, true},
+        {"a tenth lower and a little across", [](const eng::Vec3& p) { return p + eng::Vec3(0.1f, -0.1f, 0); }, true},
+        {"nearer the camera on the same line of sight", [](const eng::Vec3& p) { return p * 0.6f; }, true},
+        // Placed below it, the nearer one rises faster on screen and must give way again.
+        {"nearer the camera and a little lower", [](const eng::Vec3& p) { return p * 0.6f - eng::Vec3(0, 0.03f, 0); },
+         true},
+        {"a unit behind it along the view", [](const eng::Vec3& p) { return p + eng::Vec3(0, 0, 1); }, true},
+        {"a unit across the view", [](const eng::Vec3& p) { return p + eng::Vec3(1, 0, 0); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        knock(500, first);
-        test::advance(*engine, std::max(c.later, 0.02));
-        eng::GameObject& second = knock(600, first + c.offset);
-        EXPECT_EQ(second.requireComponent<eng::TextMesh>().color.a, 0.0f) << "drawn before it looked";
+        knock(500, {0, 0, 5});
         engine->frame(0.02);
-        EXPECT_EQ(shown(), c.shown);
+        const double firstStart = engine->time().time();
+        test::advance(*engine, 0.3);
+        const eng::Vec3 knocked = c.at(shown().at("500")->transform().position());
+        eng::GameObject& second = knock(600, knocked);
+        EXPECT_EQ(second.requireComponent<eng::TextMesh>().color.a, 0.0f) << "drawn before it found its place";
+        engine->frame(0.02);
+        const double secondStart = engine->time().time();
+        const float moved = eng::math::distance(second.transform().position() - eng::Vec3(0, 0.02f, 0), knocked);
+        if (c.moves) {
+            EXPECT_GT(moved, 0.0f);
+            EXPECT_LT(moved, 0.4f) << "a line and a gap at most: it stays by its part";
+        } else {
+            EXPECT_LT(moved, 1e-5f);
+        }
+        for (;;) {
+            const auto now = shown();
+            const double t = engine->time().time();
+            const double firstAge = t - firstStart, secondAge = t - secondStart;
+            EXPECT_EQ(now.count("500"), firstAge < 1.0 - 1e-6 ? 1u : 0u) << firstAge;
+            EXPECT_EQ(now.count("600"), secondAge < 1.0 - 1e-6 ? 1u : 0u) << secondAge;
+            if (now.count("600")) {
+                const float alpha = now.at("600")->requireComponent<eng::TextMesh>().color.a;
+                EXPECT_NEAR(alpha, 1.0 - secondAge, 1e-4) << "its own fade, from its own start";
+            }
+            if (now.size() == 2) {
+                EXPECT_FALSE(drawnOver(box(*now.at("500")), box(*now.at("600")))) << firstAge;
+            }
+            if (now.empty()) break;
+            engine->frame(0.02);
+        }
     }
 }
 
-TEST_F(Numbers, AJoinedNumberFadesAgainFromTheJoin) {
-    eng::GameObject& first = knock(500, {0, 0, 5});
-    test::advance(*engine, 0.3);
-    knock(600, {0, 0.3f, 5});
+TEST_F(Numbers, ATumbleOfKnocksAtOnceLaysNoNumberOverAnother) {
+    const int points[] = {500, 600, 700, 800, 900, 1000, 1100};
+    for (int p : points) knock(p, {0.05f * static_cast<float>(p % 3), 0, 5});
     engine->frame(0.02);
-    ASSERT_EQ(shown(), std::vector<std::string>{"1100"});
-    EXPECT_FLOAT_EQ(first.requireComponent<eng::TextMesh>().color.a, 1.0f);
-    EXPECT_EQ(first.requireComponent<game::ScoreTextJoin>().points(), 1100);
-    test::advance(*engine, 0.9);
-    EXPECT_EQ(shown(), std::vector<std::string>{"1100"}) << "gone a fade time after it appeared, not after the join";
-    test::advance(*engine, 0.12);
-    EXPECT_TRUE(shown().empty());
+    const auto now = shown();
+    ASSERT_EQ(now.size(), std::size(points));
+    for (auto a = now.begin(); a != now.end(); ++a)
+        for (auto b = std::next(a); b != now.end(); ++b)
+            EXPECT_FALSE(drawnOver(box(*a->second), box(*b->second))) << a->first << " " << b->first;
+    // Half go up and half go down from the knock, so none is far from it.
+    for (const auto& [text, n] : now) EXPECT_LT(std::abs(n->transform().position().y), 1.3f) << text;
 }
 
 }  // namespace
