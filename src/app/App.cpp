@@ -65,17 +65,26 @@ int App::start() {
     if (!knownScene(first)) {
         std::string names;
         for (const auto& b : e.scenes().buildList()) names += (names.empty() ? "" : ", ") + b.name;
+        // The game's own first scene missing from the list is the content's fault, not the caller's.
+        if (options_.scene.empty()) {
+            std::fprintf(stderr, "race: %s: no scene named '%s', which the game starts with (the list has %s)\n",
+                         e.scenes().buildListName().c_str(), first.c_str(), names.c_str());
+            return kContentError;
+        }
         std::fprintf(stderr,
                      "race: --scene: no scene named '%s' (the build list has %s; a content path ends in .json)\n",
                      first.c_str(), names.c_str());
         return kBadArguments;
     }
-    if (!e.scenes().loadNow(first)) {
-        std::fprintf(stderr, "race: the scene '%s' cannot be loaded:\n", first.c_str());
-        for (const auto& line : e.scenes().lastErrors()) std::fprintf(stderr, "  %s\n", line.c_str());
-        return kContentError;
-    }
+    if (!e.scenes().loadNow(first)) return sceneNotLoaded(first);
     return kOk;
+}
+
+int App::sceneNotLoaded(const std::string& scene) const {
+    if (scene.empty()) std::fprintf(stderr, "race: a scene the game went on to cannot be loaded:\n");
+    else std::fprintf(stderr, "race: the scene '%s' cannot be loaded:\n", scene.c_str());
+    for (const auto& line : engine_->scenes().lastErrors()) std::fprintf(stderr, "  %s\n", line.c_str());
+    return kContentError;
 }
 
 bool App::knownScene(const std::string& name) const {
@@ -114,6 +123,11 @@ int App::run() {
     }
     if (auto* r = engine_->findSubsystem<eng::Renderer>(); r && r->windowed()) return runWindowed();
     return runHeadless();
+}
+
+bool App::running(const RaceSession& session) const {
+    return !engine_->quitRequested() && !session.done() && !tools_->done(session) &&
+           engine_->scenes().failedLoads() == 0;
 }
 
 bool App::screenshotAt(long frame) const {
@@ -175,14 +189,15 @@ int App::runHeadless() {
     if (renderer) renderer->setDrawOnRequest(!options_.render);
     RaceSession session(e, options_, stdout);
     long i = 0;
-    for (; (frames < 0 || i < frames) && !e.quitRequested() && !session.done() && !tools_->done(session); ++i) {
+    for (; (frames < 0 || i < frames) && running(session); ++i) {
         if (renderer && screenshotAt(i)) renderer->drawNextFrame();
         tools_->beforeFrame(session);
         session.step(options_.fixedDt);
         tools_->afterFrame(i, session);
         takeScreenshots(i);
     }
-    return checkScreenshots(checkOutputs(finishTools(session.failed() ? kRuntimeError : e.exitCode())), i);
+    const int code = e.scenes().failedLoads() ? sceneNotLoaded("") : session.failed() ? kRuntimeError : e.exitCode();
+    return checkScreenshots(checkOutputs(finishTools(code)), i);
 }
 
 int App::runWindowed() {
@@ -194,7 +209,7 @@ int App::runWindowed() {
     RaceSession session(e, options_, stdout);
     const bool lockstep = ReplayTools::lockstep(options_);
     long i = 0;
-    for (; (frames < 0 || i < frames) && !e.quitRequested() && !session.done() && !tools_->done(session); ++i) {
+    for (; (frames < 0 || i < frames) && running(session); ++i) {
         // Real frame time: the swap waits for the display, so this is the display's rate.
         Uint64 now = SDL_GetPerformanceCounter();
         double dt = i == 0 || lockstep ? options_.fixedDt : static_cast<double>(now - last) / frequency;
@@ -207,7 +222,8 @@ int App::runWindowed() {
         tools_->afterFrame(i, session);
         takeScreenshots(i);
     }
-    return checkScreenshots(checkOutputs(finishTools(e.exitCode())), i);
+    const int code = e.scenes().failedLoads() ? sceneNotLoaded("") : e.exitCode();
+    return checkScreenshots(checkOutputs(finishTools(code)), i);
 }
 
 }  // namespace app

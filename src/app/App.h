@@ -12,6 +12,8 @@ class Engine;
 
 namespace app {
 
+class RaceSession;
+
 class App {
 public:
     explicit App(Options options);
@@ -25,6 +27,11 @@ private:
     int start();
     /// A build name of the build list, or a content path.
     bool knownScene(const std::string& name) const;
+    /// Prints why the scene (empty: the one the game went on to) did not load; kContentError.
+    int sceneNotLoaded(const std::string& scene) const;
+    /// Whether the loop goes on: nothing has ended the run (the game, the session, the tools, a
+    /// scene that failed to load).
+    bool running(const RaceSession& session) const;
     /// Fixed frame time, as fast as it goes.
     int runHeadless();
     /// Real frame time at the display's rate.

@@ -107,6 +107,41 @@ TEST(Program, ExitCodesForBadArgumentsContentThatDoesNotLoadAndMissedScreenshots
     std::filesystem::remove_all(dir);
 }
 
+// The game's own scenes are content: a build list without the race, or a race that does not load
+// when the menu goes to it, is a content error (3) that names the file with the mistake.
+TEST(Program, TheGamesOwnScenesMissingOrBrokenAreContentErrors) {
+    namespace fs = std::filesystem;
+    const std::string dir = test::makeTempDir("program");
+    const std::string content = dir + "/content";
+    fs::create_directories(content + "/scenes");
+    for (const char* folder : {"anim", "audio", "materials", "templates"})
+        fs::create_directory_symlink(fs::absolute(test::contentDir() + "/" + folder), content + "/" + folder);
+    fs::create_symlink(fs::absolute(test::contentDir() + "/scenes/menu.json"), content + "/scenes/menu.json");
+    auto write = [&](const std::string& name, const std::string& text) { std::ofstream(content + "/" + name) << text; };
+    write("scenes/broken.json",
+          R"({"objects": [{"id": "a", "components": [{"type": "Animator", "controller": "broken.json"}]}]})");
+    write("broken.json", R"({"states": [{"name": "Run", "clip": "anim/none.json"}]})");
+    const struct {
+        const char* list;
+        const char* args;
+        const char* says;
+    } rows[] = {
+        {R"({"scenes": [{"name": "menu", "path": "scenes/menu.json"}]})", "--headless --frames 5",
+         "race: build.json: no scene named '2', which the game starts with (the list has menu)"},
+        {R"({"scenes": [{"name": "menu", "path": "scenes/menu.json"}, {"name": "2", "path": "scenes/broken.json"}]})",
+         "--headless --scene menu --races 1",
+         "broken.json: state 'Run': clip anim/none.json: file not found (used by scenes/broken.json: object 'a' "
+         "component 'Animator' field 'controller')"},
+    };
+    for (const auto& r : rows) {
+        write("build.json", r.list);
+        Outcome run = race(std::string(r.args) + " --content-dir " + content + " --data-dir " + dir + "/data");
+        EXPECT_EQ(run.code, 3) << r.args << "\n" << run.output;
+        EXPECT_NE(run.output.find(r.says), std::string::npos) << r.args << "\n" << run.output;
+    }
+    fs::remove_all(dir);
+}
+
 TEST(Program, AStoreOfANewerVersionIsLeftAsItIsAndASaveThatCannotLandFailsTheRun) {
     const std::string dir = test::makeTempDir("program");
     {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -166,8 +167,61 @@ TEST(BadContent, ABrokenTemplateIsReadAndReportedOncePerLoad) {
         EXPECT_EQ(reads, load);
         ASSERT_EQ(e->scenes().lastErrors().size(), 1u);
         EXPECT_EQ(e->scenes().lastErrors().front(),
-                  "bad.json: object 'o0' component 'InputField' field 'placeholder': template 'templates/broken.json' "
-                  "does not load: templates/broken.json: object '#0': missing string \"id\"");
+                  "templates/broken.json: object '#0': missing string \"id\" (used by bad.json: object 'o0' component "
+                  "'InputField' field 'placeholder')");
+    }
+}
+
+// A mistake inside a file that a scene uses (a controller's clip, a material's texture, the
+// texture itself) is named by the file that holds it, with the chain of files that led to it, and
+// said once however many objects use that file.
+TEST(BadContent, AMistakeInAFileASceneUsesIsNamedByThatFile) {
+    const std::string controller =
+        R"({"parameters": {"Running": false}, "states": [{"name": "Run", "clip": "anim/clip.json"}]})";
+    const std::string material = R"({"shader": "Lit", "properties": {"_MainTex": "tex/t.png"}})";
+    const std::string users = objects(R"({"id": "a", "components": [{"type": "Animator", "controller": "anim/c.json"}]},
+                  {"id": "b", "components": [{"type": "Animator", "controller": "anim/c.json"}]},
+                  {"id": "c", "components": [{"type": "MeshRenderer", "mesh": "box", "materials": ["m.json"]}]},
+                  {"id": "d", "components": [{"type": "MeshRenderer", "mesh": "box", "materials": ["m.json"]}]})");
+    const std::string clip = R"({"length": 1, "bones": {}})";
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> files;
+        std::vector<std::string> errors;
+    } rows[] = {
+        {"a clip the controller names is not there",
+         {{"anim/c.json", controller}, {"m.json", R"({"shader": "Lit"})"}},
+         {"anim/c.json: state 'Run': clip anim/clip.json: file not found (used by bad.json: object 'a' component "
+          "'Animator' field 'controller')"}},
+        {"the clip is not JSON",
+         {{"anim/c.json", controller}, {"anim/clip.json", "{"}, {"m.json", R"({"shader": "Lit"})"}},
+         {"anim/clip.json: malformed JSON: parse error at line 1, column 2: syntax error while parsing object key - "
+          "unexpected end of input; expected string literal (used by anim/c.json, used by bad.json: object 'a' "
+          "component 'Animator' field 'controller')"}},
+        {"a texture the material names is not there",
+         {{"anim/c.json", controller}, {"anim/clip.json", clip}, {"m.json", material}},
+         {"m.json: property '_MainTex': texture tex/t.png: file not found (used by bad.json: object 'c' component "
+          "'MeshRenderer' field 'materials')"}},
+        {"the texture is no image",
+         {{"anim/c.json", controller}, {"anim/clip.json", clip}, {"m.json", material}, {"tex/t.png", "GIF89a"}},
+         {"tex/t.png: not an image: unknown code (used by m.json, used by bad.json: object 'c' component "
+          "'MeshRenderer' field 'materials')"}},
+        {"a material and a controller with mistakes of their own",
+         {{"anim/c.json", R"({"states": []})"}, {"m.json", R"({"shader": "Shiny"})"}},
+         {"anim/c.json: \"states\" must be a non-empty list (used by bad.json: object 'a' component 'Animator' field "
+          "'controller')",
+          "m.json: unknown shader 'Shiny' (used by bad.json: object 'c' component 'MeshRenderer' field 'materials')"}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        auto files = r.files;
+        files["bad.json"] = users;
+        ContentFolder content(files);
+        auto e = test::makeGameEngine(content.dir());
+        for (int load = 1; load <= 2; ++load) {
+            EXPECT_FALSE(e->scenes().loadNow("bad.json"));
+            EXPECT_EQ(e->scenes().lastErrors(), r.errors);
+        }
     }
 }
 

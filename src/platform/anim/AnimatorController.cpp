@@ -6,6 +6,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/scene/AssetStore.h"
+#include "platform/scene/ContentError.h"
 
 namespace eng {
 
@@ -41,7 +42,13 @@ AnimatorController AnimatorController::parse(const nlohmann::json& doc, const st
         if (c.stateIndex(st.name) >= 0) throw fail("duplicate state '" + st.name + "'");
         if (s.contains("clip")) {
             if (!s["clip"].is_string()) throw fail("state '" + st.name + "': \"clip\" must be a content path");
-            st.clip = engine.assets().load<AnimationClip>(s["clip"].get<std::string>());
+            try {
+                st.clip = engine.assets().load<AnimationClip>(s["clip"].get<std::string>());
+            } catch (const ContentError&) {
+                throw;  // the clip's own file is bad
+            } catch (const std::exception& e) {
+                throw fail("state '" + st.name + "': clip " + e.what());
+            }
         }
         if (s.contains("speed")) {
             if (!s["speed"].is_number()) throw fail("state '" + st.name + "': \"speed\" must be a number");

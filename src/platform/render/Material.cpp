@@ -9,6 +9,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/scene/AssetStore.h"
+#include "platform/scene/ContentError.h"
 
 namespace eng {
 
@@ -56,49 +57,46 @@ void Material::setTexture(std::string_view p, Asset<Texture> t) { assign(texture
 
 std::shared_ptr<Material> Material::load(const std::string& contentPath, Engine& engine) {
     std::optional<nlohmann::json> doc;
-    try {
-        doc = engine.assets().readJson(contentPath);
-    } catch (const std::exception& e) {
-        throw std::runtime_error("material '" + contentPath + "': " + e.what());
-    }
-    if (!doc) throw std::runtime_error("material '" + contentPath + "' cannot be read");
+    // The asset store names this file in every message.
+    doc = engine.assets().readJson(contentPath);
+    if (!doc) throw std::runtime_error(contentPath + ": file not found");
     const nlohmann::json& j = *doc;
-    if (!j.is_object()) throw std::runtime_error("material '" + contentPath + "' is not a JSON object");
+    if (!j.is_object()) throw std::runtime_error("a material must be a JSON object");
     auto m = std::make_shared<Material>();
     m->name = contentPath;
     for (const auto& [key, value] : j.items()) {
         if (key == "shader") {
-            if (!value.is_string()) throw std::runtime_error("material '" + contentPath + "': shader must be a name");
+            if (!value.is_string()) throw std::runtime_error("shader must be a name");
             m->shader = value.get<std::string>();
             if (m->shader != "Lit" && m->shader != "Unlit" && m->shader != "Projector")
-                throw std::runtime_error("material '" + contentPath + "': unknown shader '" + m->shader + "'");
+                throw std::runtime_error("unknown shader '" + m->shader + "'");
         } else if (key == "transparent") {
-            if (!value.is_boolean())
-                throw std::runtime_error("material '" + contentPath + "': transparent must be true or false");
+            if (!value.is_boolean()) throw std::runtime_error("transparent must be true or false");
             m->transparent = value.get<bool>();
         } else if (key == "ignoreLayers") {
-            if (!value.is_array())
-                throw std::runtime_error("material '" + contentPath + "': ignoreLayers must be a list of layers");
+            if (!value.is_array()) throw std::runtime_error("ignoreLayers must be a list of layers");
             for (const auto& layer : value) {
                 if (!layer.is_number_integer() || layer.get<int>() < 0 || layer.get<int>() > 31)
-                    throw std::runtime_error("material '" + contentPath + "': ignoreLayers holds layers 0 to 31");
+                    throw std::runtime_error("ignoreLayers holds layers 0 to 31");
                 m->ignoreLayers |= 1u << layer.get<int>();
             }
         } else if (key == "properties") {
-            if (!value.is_object())
-                throw std::runtime_error("material '" + contentPath + "': properties must be an object");
+            if (!value.is_object()) throw std::runtime_error("properties must be an object");
             for (const auto& item : value.items()) {
                 // Named, not a structured binding: clang 14 (the fuzz build) cannot capture those.
                 const std::string& name = item.key();
                 const nlohmann::json& v = item.value();
-                auto bad = [&] {
-                    return std::runtime_error("material '" + contentPath + "': property '" + name +
-                                              "' has no known kind");
-                };
+                auto bad = [&] { return std::runtime_error("property '" + name + "' has no known kind"); };
                 if (v.is_number()) {
                     m->setFloat(name, v.get<float>());
                 } else if (v.is_string()) {
-                    m->setTexture(name, engine.assets().load<Texture>(v.get<std::string>()));
+                    try {
+                        m->setTexture(name, engine.assets().load<Texture>(v.get<std::string>()));
+                    } catch (const ContentError&) {
+                        throw;  // the texture's own file is bad
+                    } catch (const std::exception& e) {
+                        throw std::runtime_error("property '" + name + "': texture " + e.what());
+                    }
                 } else if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
                     for (const auto& e : v)
                         if (!e.is_number()) throw bad();
@@ -116,7 +114,7 @@ std::shared_ptr<Material> Material::load(const std::string& contentPath, Engine&
                 }
             }
         } else if (key != "comment") {
-            throw std::runtime_error("material '" + contentPath + "': unknown key '" + key + "'");
+            throw std::runtime_error("unknown key '" + key + "'");
         }
     }
     return m;

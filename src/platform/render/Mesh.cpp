@@ -183,14 +183,11 @@ std::shared_ptr<Mesh> Mesh::primitive(const std::string& name) {
 std::shared_ptr<Mesh> Mesh::load(const std::string& contentPath, Engine& engine) {
     if (auto p = primitive(contentPath)) return p;
     std::optional<nlohmann::json> doc;
-    try {
-        doc = engine.assets().readJson(contentPath);
-    } catch (const std::exception& e) {
-        throw std::runtime_error("mesh '" + contentPath + "': " + e.what());
-    }
-    if (!doc) throw std::runtime_error("mesh '" + contentPath + "' cannot be read");
+    // The asset store names this file in every message.
+    doc = engine.assets().readJson(contentPath);
+    if (!doc) throw std::runtime_error(contentPath + ": file not found");
     const nlohmann::json& j = *doc;
-    if (!j.is_object()) throw std::runtime_error("mesh '" + contentPath + "' is not a JSON object");
+    if (!j.is_object()) throw std::runtime_error("a mesh must be a JSON object");
     auto floats = [&](const char* key) {
         std::vector<float> out;
         if (j.contains(key))
@@ -198,12 +195,10 @@ std::shared_ptr<Mesh> Mesh::load(const std::string& contentPath, Engine& engine)
         return out;
     };
     auto pos = floats("positions"), nor = floats("normals"), uv = floats("uvs");
-    if (pos.size() % 3 != 0 || pos.empty())
-        throw std::runtime_error("mesh '" + contentPath + "': positions must be x, y, z triples");
+    if (pos.size() % 3 != 0 || pos.empty()) throw std::runtime_error("positions must be x, y, z triples");
     const size_t n = pos.size() / 3;
-    if (!nor.empty() && nor.size() != n * 3)
-        throw std::runtime_error("mesh '" + contentPath + "': one normal per position");
-    if (!uv.empty() && uv.size() != n * 2) throw std::runtime_error("mesh '" + contentPath + "': one uv per position");
+    if (!nor.empty() && nor.size() != n * 3) throw std::runtime_error("one normal per position");
+    if (!uv.empty() && uv.size() != n * 2) throw std::runtime_error("one uv per position");
     auto m = std::make_shared<Mesh>();
     m->name = contentPath;
     for (size_t i = 0; i < n; ++i) {
@@ -215,11 +210,10 @@ std::shared_ptr<Mesh> Mesh::load(const std::string& contentPath, Engine& engine)
     }
     for (const auto& i : j.value("indices", nlohmann::json::array())) {
         auto k = i.get<int64_t>();
-        if (k < 0 || static_cast<size_t>(k) >= n)
-            throw std::runtime_error("mesh '" + contentPath + "': index out of range");
+        if (k < 0 || static_cast<size_t>(k) >= n) throw std::runtime_error("index out of range");
         m->indices.push_back(static_cast<uint32_t>(k));
     }
-    if (m->indices.size() % 3 != 0) throw std::runtime_error("mesh '" + contentPath + "': indices must be triangles");
+    if (m->indices.size() % 3 != 0) throw std::runtime_error("indices must be triangles");
     m->recalculateBounds();
     return m;
 }

@@ -66,11 +66,11 @@ std::shared_ptr<Texture> Texture::builtin(const std::string& name) {
 std::shared_ptr<Texture> Texture::load(const std::string& contentPath, Engine& engine) {
     if (auto b = builtin(contentPath)) return b;
     auto bytes = engine.assets().readText(contentPath);
-    if (!bytes) throw std::runtime_error("texture '" + contentPath + "' cannot be read");
+    if (!bytes) throw std::runtime_error(contentPath + ": file not found");
     int w = 0, h = 0, n = 0;
     unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
                                                 static_cast<int>(bytes->size()), &w, &h, &n, 4);
-    if (!data) throw std::runtime_error("texture '" + contentPath + "' is not an image: " + stbi_failure_reason());
+    if (!data) throw std::runtime_error(std::string("not an image: ") + stbi_failure_reason());
     auto t = std::make_shared<Texture>();
     t->width = w;
     t->height = h;

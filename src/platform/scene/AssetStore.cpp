@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "platform/core/Engine.h"
+#include "platform/scene/ContentError.h"
 #include "platform/scene/SceneLoader.h"
 
 namespace eng {
@@ -127,17 +128,42 @@ std::shared_ptr<void> AssetStore::load(std::type_index type, const std::string& 
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
     auto l = loaders_.find(type);
     if (l == loaders_.end()) throw std::runtime_error("no loader for assets like '" + path + "'");
-    resolve(path);  // rejects paths outside the content folder
-    auto asset = l->second(path, engine_);
-    if (!asset) throw std::runtime_error("asset '" + path + "' could not be loaded");
+    if (auto f = failedAssets_.find(key); f != failedAssets_.end()) throw f->second;
+    const std::string full = resolve(path);  // rejects paths outside the content folder
+    std::shared_ptr<void> asset;
+    try {
+        asset = l->second(path, engine_);
+        if (!asset) throw std::runtime_error("could not be loaded");
+    } catch (const ContentError& e) {
+        // A file this one refers to holds the mistake (a clip of a controller, say).
+        const ContentError error = e.usedBy(path);
+        failedAssets_.emplace(key, error);
+        throw error;
+    } catch (const std::exception& e) {
+        // A file that is not there is the mistake of the reference to it, which its holder reports.
+        if (!fileExists(full)) throw;
+        std::string why = e.what();
+        if (why.starts_with(path + ": ")) why.erase(0, path.size() + 2);
+        const ContentError error(path, why);
+        failedAssets_.emplace(key, error);
+        throw error;
+    }
     cache_[key] = asset;
     return asset;
+}
+
+bool AssetStore::fileExists(const std::string& full) const {
+    try {
+        return reader_(full).has_value();
+    } catch (const std::exception&) {
+        return true;  // there, but not readable as content
+    }
 }
 
 GameObject& AssetStore::templateRoot(const std::string& path) {
     if (auto it = templates_.find(path); it != templates_.end()) return *it->second.root;
     if (loadingTemplates_.count(path))
-        throw SceneLoadError({SceneProblem{path, "", "", "", "template refers to itself"}});
+        throw SceneLoadError({SceneProblem{path, "", "", "", "template refers to itself", ""}});
     if (auto f = failedTemplates_.find(path); f != failedTemplates_.end()) throw SceneLoadError(f->second);
     loadingTemplates_.insert(path);
     BuiltObjects built;
@@ -159,7 +185,7 @@ GameObject& AssetStore::templateRoot(const std::string& path) {
             break;
         }
     if (!t.root) {
-        failedTemplates_[path] = {SceneProblem{path, "", "", "", "template has no root object"}};
+        failedTemplates_[path] = {SceneProblem{path, "", "", "", "template has no root object", ""}};
         throw SceneLoadError(failedTemplates_[path]);
     }
     t.objects = std::move(built.objects);

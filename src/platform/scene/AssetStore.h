@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Asset.h"
+#include "platform/scene/ContentError.h"
 #include "platform/scene/SceneLoader.h"
 
 namespace eng {
@@ -41,7 +42,9 @@ public:
     void add(const std::string& path, std::shared_ptr<T> asset) {
         cache_[{std::type_index(typeid(T)), path}] = std::static_pointer_cast<void>(std::move(asset));
     }
-    /// Loads (or finds) an asset; throws std::runtime_error naming the path and the reason.
+    /// Loads (or finds) an asset. Throws ContentError naming the file that holds the mistake when
+    /// the asset's file (or one it refers to) is bad, std::runtime_error when the file is not there;
+    /// an asset that failed fails again without being read until forgetFailures.
     std::shared_ptr<void> load(std::type_index type, const std::string& path);
     template <class T>
     Asset<T> load(const std::string& path) {
@@ -49,10 +52,13 @@ public:
     }
 
     /// The root of the template at path, loading it on first use; throws SceneLoadError. A template
-    /// that failed fails again without being read until forgetTemplateFailures.
+    /// that failed fails again without being read until forgetFailures.
     GameObject& templateRoot(const std::string& path);
-    /// A new scene load reads failed templates again.
-    void forgetTemplateFailures() { failedTemplates_.clear(); }
+    /// A new scene load reads failed templates and assets again.
+    void forgetFailures() {
+        failedTemplates_.clear();
+        failedAssets_.clear();
+    }
 
     /// Full file path of a content path; throws std::invalid_argument for paths that leave the content folder.
     std::string resolve(const std::string& contentPath) const;
@@ -77,12 +83,16 @@ private:
         std::vector<std::shared_ptr<GameObject>> objects;
         GameObject* root = nullptr;
     };
+    /// Whether the reader finds a file at this full path (a file it refuses to read is there).
+    bool fileExists(const std::string& full) const;
+
     Engine& engine_;
     std::unordered_map<std::type_index, Loader> loaders_;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache_;
     std::map<std::string, Template> templates_;
     std::set<std::string> loadingTemplates_;
     std::map<std::string, std::vector<SceneProblem>> failedTemplates_;
+    std::map<std::pair<std::type_index, std::string>, ContentError> failedAssets_;
     FileReader reader_;
 };
 

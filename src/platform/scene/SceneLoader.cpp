@@ -7,16 +7,20 @@
 #include "platform/core/Engine.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/AssetStore.h"
+#include "platform/scene/ContentError.h"
 
 namespace eng {
 
-std::string SceneProblem::text() const {
-    std::string s = file;
+std::string SceneProblem::place() const {
     std::string where;
     if (!object.empty()) where += " object '" + object + "'";
     if (!component.empty()) where += " component '" + component + "'";
     if (!field.empty()) where += " field '" + field + "'";
-    return s + ":" + where + (where.empty() ? " " : ": ") + message;
+    return where.empty() ? file : file + ":" + where;
+}
+
+std::string SceneProblem::text() const {
+    return place() + ": " + message + (usedBy.empty() ? "" : " (used by " + usedBy + ")");
 }
 
 static std::string joinProblems(const std::vector<SceneProblem>& p) {
@@ -30,9 +34,15 @@ SceneLoadError::SceneLoadError(std::vector<SceneProblem> problems)
 
 namespace {
 
+// Resolves a file's references. A file it refers to that holds a mistake of its own (a broken
+// template, a material with a bad texture) is reported under that file's name, with where this file
+// uses it, once per file; the field that refers to it fails without another line.
 class FileContext : public LoadContext {
 public:
-    FileContext(Engine& e, std::unordered_map<std::string, GameObject*>& ids) : engine_(e), ids_(ids) {}
+    /// `reading` is the field being read, which is where another file's mistakes are used.
+    FileContext(Engine& e, std::unordered_map<std::string, GameObject*>& ids, std::vector<SceneProblem>& problems,
+                const SceneProblem& reading)
+        : engine_(e), ids_(ids), problems_(problems), reading_(reading) {}
     Engine& engine() override { return engine_; }
     GameObject* object(const std::string& id) override {
         auto it = ids_.find(id);
@@ -42,12 +52,11 @@ public:
         try {
             return &engine_.assets().templateRoot(path);
         } catch (const SceneLoadError& e) {
-            // A broken template is reported at its first reference in a file; later ones stay quiet.
-            if (!reportedTemplates_.insert(path).second) throw ReportedFieldError("template '" + path + "'");
             const SceneProblem* first = e.problems().empty() ? nullptr : &e.problems().front();
             if (first && first->file == path && first->object.empty() && first->message == "file not found")
                 throw FieldError("missing template '" + path + "'");
-            throw FieldError("template '" + path + "' does not load: " + (first ? first->text() : ""));
+            elsewhere(e.problems());
+            throw ReportedFieldError("template '" + path + "'");
         } catch (const std::exception& e) {
             throw FieldError("missing template '" + path + "': " + e.what());
         }
@@ -55,15 +64,28 @@ public:
     std::shared_ptr<void> asset(std::type_index type, const std::string& path) override {
         try {
             return engine_.assets().load(type, path);
+        } catch (const ContentError& e) {
+            elsewhere({SceneProblem{e.file(), "", "", "", e.message(),
+                                    e.via().empty() ? "" : e.via() + ", used by " + reading_.place()}});
+            throw ReportedFieldError(e.what());
         } catch (const std::exception& e) {
             throw FieldError(e.what());
         }
     }
 
 private:
+    void elsewhere(const std::vector<SceneProblem>& found) {
+        for (SceneProblem p : found) {
+            if (p.usedBy.empty()) p.usedBy = reading_.place();
+            if (reported_.insert(p.place() + ": " + p.message).second) problems_.push_back(std::move(p));
+        }
+    }
+
     Engine& engine_;
     std::unordered_map<std::string, GameObject*>& ids_;
-    std::set<std::string> reportedTemplates_;
+    std::vector<SceneProblem>& problems_;
+    const SceneProblem& reading_;
+    std::set<std::string> reported_;
 };
 
 const std::set<std::string> kObjectKeys = {"id",       "name",     "tag",   "layer",      "active",   "parent",
@@ -79,9 +101,9 @@ BuiltObjects SceneLoader::buildFile(Engine& engine, const std::string& path, boo
     try {
         doc = engine.assets().readJson(path);
     } catch (const std::exception& e) {
-        throw SceneLoadError({SceneProblem{path, "", "", "", e.what()}});
+        throw SceneLoadError({SceneProblem{path, "", "", "", e.what(), ""}});
     }
-    if (!doc) throw SceneLoadError({SceneProblem{path, "", "", "", "file not found"}});
+    if (!doc) throw SceneLoadError({SceneProblem{path, "", "", "", "file not found", ""}});
     return buildJson(engine, *doc, path, asTemplate);
 }
 
@@ -98,17 +120,19 @@ struct SceneLoader::Build {
     std::vector<SceneProblem> problems;
     /// A field failed for a cause already among the problems.
     bool failedQuietly = false;
+    /// The field being read (its message unused).
+    SceneProblem reading;
     std::unordered_map<std::string, GameObject*> ids;
     std::vector<std::pair<const nlohmann::json*, std::shared_ptr<GameObject>>> made;
 
     void problem(std::string object, std::string component, std::string field, std::string msg) {
-        problems.push_back({file, std::move(object), std::move(component), std::move(field), std::move(msg)});
+        problems.push_back({file, std::move(object), std::move(component), std::move(field), std::move(msg), ""});
     }
 };
 
 BuiltObjects SceneLoader::buildJson(Engine& engine, const nlohmann::json& doc, const std::string& file,
                                     bool asTemplate) {
-    Build b{engine, file, asTemplate, {}, false, {}, {}};
+    Build b{engine, file, asTemplate, {}, false, {}, {}, {}};
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
         b.problem("", "", "", "expected an object with a list \"objects\"");
         throw SceneLoadError(b.problems);
@@ -261,7 +285,7 @@ void SceneLoader::setParents(Build& b) {
 
 // Third pass: every object exists now, so references, templates and assets resolve.
 void SceneLoader::readFields(Build& b) {
-    FileContext ctx(b.engine, b.ids);
+    FileContext ctx(b.engine, b.ids, b.problems, b.reading);
     for (auto& [j, o] : b.made) {
         if (!j->contains("components") || !(*j)["components"].is_array()) continue;
         const std::string id = (*j)["id"].get<std::string>();
@@ -288,6 +312,7 @@ void SceneLoader::readComponentFields(Build& b, Component& c, const TypeInfo& in
             continue;
         }
         try {
+            b.reading = SceneProblem{b.file, id, type, it.key(), "", ""};
             f->read(c, it.value(), ctx);
         } catch (const ReportedFieldError&) {
             b.failedQuietly = true;

@@ -22,7 +22,11 @@ struct SceneProblem {
     std::string component;
     std::string field;
     std::string message;
-    /// "file: object 'o' component 'C' field 'f': message"
+    /// Where the file with the mistake is used, when it is another file's (a template, a material).
+    std::string usedBy;
+    /// "file: object 'o' component 'C' field 'f'"
+    std::string place() const;
+    /// "file: object 'o' component 'C' field 'f': message (used by ...)"
     std::string text() const;
 };
 

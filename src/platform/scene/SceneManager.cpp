@@ -77,7 +77,7 @@ bool SceneManager::loadNowIndex(int index) {
 
 bool SceneManager::loadEntry(int index, const std::string& name, const std::string& path) {
     BuiltObjects built;
-    engine_.assets().forgetTemplateFailures();
+    engine_.assets().forgetFailures();
     try {
         built = prototype(path).copy();
     } catch (const SceneLoadError& e) {
@@ -113,8 +113,10 @@ void SceneManager::dropPrototypes() { prototypes_.clear(); }
 
 void SceneManager::applyPendingLoad() {
     auto p = std::exchange(pending_, std::monostate{});
-    if (auto* name = std::get_if<std::string>(&p)) loadNow(*name);
-    else if (auto* index = std::get_if<int>(&p)) loadNowIndex(*index);
+    bool loaded = true;
+    if (auto* name = std::get_if<std::string>(&p)) loaded = loadNow(*name);
+    else if (auto* index = std::get_if<int>(&p)) loaded = loadNowIndex(*index);
+    if (!loaded) ++failedLoads_;
 }
 
 }  // namespace eng

@@ -33,6 +33,8 @@ public:
         buildListName_ = "the build list";
     }
     const std::vector<BuildEntry>& buildList() const { return build_; }
+    /// Names the build list in messages: its content path, or "the build list" for one set in code.
+    const std::string& buildListName() const { return buildListName_; }
 
     /// Requests a load at the end of the frame, by build name (or a content path ending in .json).
     void loadScene(std::string_view nameOrPath);
@@ -50,6 +52,8 @@ public:
     /// Problems of the last load that failed.
     const std::vector<std::string>& lastErrors() const { return lastErrors_; }
     int loadCount() const { return loadCount_; }
+    /// Loads asked for during frames (reloads, the menu's start) that failed.
+    int failedLoads() const { return failedLoads_; }
 
     /// Engine use: runs the pending load (end of frame).
     void applyPendingLoad();
@@ -72,6 +76,7 @@ private:
     std::string currentPath_;
     std::vector<std::string> lastErrors_;
     int loadCount_ = 0;
+    int failedLoads_ = 0;
     std::map<std::string, std::unique_ptr<ScenePrototype>> prototypes_;
 };
 
