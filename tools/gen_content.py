@@ -706,7 +706,7 @@ def runner(s, prefix, name, position, root_components, colour, helper_fields, ac
 def course_bounds(prefix):
     """Keeps a runner on the course: sideways steps stop short of the fences, so progress, measured
     straight from the start, comes from running along the course; and a runner that is not stopped
-    at the finish (the race controller stops only some) is stopped at the end of the course."""
+    at the finish (the race controller stops only some) is held at the end of the course."""
     return {"type": "CourseBounds", "_rag": "#%srunner" % prefix, "tracked": "#%ships" % prefix,
             "minX": -RUNNER_ROOM, "maxX": RUNNER_ROOM, "minZ": COURSE_Z[0], "maxZ": COURSE_Z[1],
             "narrowFromZ": CHUTE_FROM, "narrowToZ": FINISH_AHEAD, "narrowHalfWidth": CHUTE_ROOM}

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
 #include "ragdoll/RagdollHelper.h"
-#include "runners/AIPlayer.h"
 
 namespace game {
 
@@ -17,7 +15,6 @@ void CourseBounds::reflect(eng::TypeBuilder<CourseBounds>& t) {
         .field("maxX", &CourseBounds::maxX)
         .field("minZ", &CourseBounds::minZ)
         .field("maxZ", &CourseBounds::maxZ)
-        .field("standAfter", &CourseBounds::standAfter)
         .field("narrowFromZ", &CourseBounds::narrowFromZ)
         .field("narrowToZ", &CourseBounds::narrowToZ)
         .field("narrowHalfWidth", &CourseBounds::narrowHalfWidth);
@@ -57,9 +54,6 @@ void CourseBounds::onFrameTick() {
     eng::Transform& part = *tracked;
     const eng::Vec3 p = part.position();
     const eng::Vec3 kept = keep(p);
-    heldAtEnd_ = p.z >= maxZ ? heldAtEnd_ + static_cast<float>(engine().time().deltaTime()) : 0.0f;
-    if (heldAtEnd_ >= standAfter)
-        if (auto* ai = gameObject().getComponent<AIPlayer>(); ai && ai->enabled()) ai->setEnabled(false);
     if (kept == p) return;
     if (_rag->state == RagdollState::ragdolled) part.setPosition(kept);
     else transform().translate(kept - p);

@@ -3,9 +3,10 @@
 // minZ..maxZ of world z. Standing or running, the runner's root is moved back by what the tracked
 // transform is over (the sideways step and the run move the root); lying as a ragdoll, physics
 // owns the tracked body part, and that part itself is put back (a crawling runner's steps move
-// it, not the root). A computer runner still running when it is held at the far end (the race
-// controller stops only some of those that arrive) is stopped there after `standAfter` seconds,
-// long enough for its progress bar to fill, so it stands instead of running on the spot.
+// it, not the root). A runner held at the far end is never stopped here: its smoothed progress bar
+// may fill only some time after it got there (the faster it ran, the later), and only a running
+// runner is recorded as arrived when it does. One the race controller does not record (runner 3
+// once bar 2 is full) runs on against the end, as the controller leaves it.
 //
 // Past `narrowFromZ` the course may narrow, like a finish chute, to `narrowHalfWidth` either side
 // of the middle at `narrowToZ` and beyond. A runner pressing into the slanted side is put back
@@ -32,8 +33,6 @@ public:
     /// World z range of the tracked transform.
     float minZ = 0;
     float maxZ = 0;
-    /// Seconds a computer runner is held at maxZ before it is stopped.
-    float standAfter = 0.5f;
     /// The narrowing: from the full width at narrowFromZ to +-narrowHalfWidth at narrowToZ (0: none).
     float narrowFromZ = 0;
     float narrowToZ = 0;
@@ -46,10 +45,6 @@ public:
     /// The allowed x range at z: {lowest, highest}.
     eng::Vec2 rangeAt(float z) const;
 
-private:
-    float heldAtEnd_ = 0;
-
-public:
     static void reflect(eng::TypeBuilder<CourseBounds>& t);
 };
 

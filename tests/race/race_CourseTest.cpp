@@ -1,6 +1,6 @@
 // The course on the real race scene with real physics: a runner cannot win by stepping off it
-// sideways, computer runners that arrive stand at the finish, and their pace does not depend on
-// the frame time.
+// sideways, computer runners that arrive stand at the finish (however fast they came), and their
+// pace does not depend on the frame time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,9 +96,9 @@ TEST(Course, HoldingTheStickToOneSideKeepsEveryRunnerInsideTheFencesAndIsSlowerT
     }
 }
 
-TEST(Course, ComputerRunnersThatArriveStandAtTheFinishAndTheOthersStandAtTheEndOfTheCourse) {
+TEST(Course, ComputerRunnersThatArriveStandAtTheFinishAndTheOthersAreHeldAtTheEndOfTheCourse) {
     // The race controller stops runner 3 only while bar 2 is not full; seed 4 has runner 2 arrive
-    // first, so runner 3 runs on to the end of the course and stands there.
+    // first, so runner 3 runs on to the end of the course and is held there, still running.
     int unrecorded = 0;
     for (const uint32_t seed : {1u, 4u}) {
         Course race(seed);
@@ -118,22 +118,64 @@ TEST(Course, ComputerRunnersThatArriveStandAtTheFinishAndTheOthersStandAtTheEndO
             const size_t i = static_cast<size_t>(k);
             const float z = race.tracked(k).position().z;
             // Every computer runner ends up on the course just past the finish line, within 1.05 of
-            // the course's length from the start, and stands there: no run animation.
+            // the course's length from the start.
             EXPECT_GE(z, finish) << seed << " runner " << k;
             EXPECT_LE(z, finish + 0.55f) << seed << " runner " << k;
             EXPECT_LE(race.ai(k).Distance, 1.05f * race.gm().Distance) << seed << " runner " << k;
-            EXPECT_FALSE(race.animator(k).GetBool("Running")) << seed << " runner " << k;
-            EXPECT_EQ(race.animator(k).currentStateName(), "Idle") << seed << " runner " << k;
             if (!race.ai(k).isCompleted) {
+                // Not recorded, so not stopped: only the race controller stops a computer runner.
+                EXPECT_TRUE(race.ai(k).enabled()) << seed << " runner " << k;
                 ++unrecorded;
                 continue;
             }
-            // An arrived runner stops where it arrived.
+            // An arrived runner stands where it arrived: no run animation.
+            EXPECT_FALSE(race.animator(k).GetBool("Running")) << seed << " runner " << k;
+            EXPECT_EQ(race.animator(k).currentStateName(), "Idle") << seed << " runner " << k;
             EXPECT_NEAR(race.root(k).transform().position().z, heldZ[i], 0.1f) << seed << " runner " << k;
             EXPECT_LT(arrivedAt[i], 50.0f) << seed << " runner " << k;
         }
     }
     EXPECT_GE(unrecorded, 1) << "no seed had a runner the race controller does not stop";
+}
+
+TEST(Course, AFastComputerRunnerHeldAtTheEndOfTheCourseIsRecordedAsArrivedAndRankedFirst) {
+    // At 4 units per second a runner reaches the end of the course well before its smoothed
+    // progress bar fills; it must still be there, running, when the bar does.
+    constexpr double kDt = 1.0 / 60.0;
+    for (const int k : {1, 2, 3}) {
+        SCOPED_TRACE(testing::Message() << "runner " << k);
+        Course race(5);
+        race.noTraffic(kDt);  // and the player stays at the start
+        // Every point 2 ahead of the runner along z: it closes twice the gap per second, so it runs
+        // on at 4 units per second (its points move up with it).
+        for (eng::Transform* point : race.ai(k)._pos->children()) {
+            const eng::Vec3 at = point->localPosition();
+            point->setLocalPosition({at.x, at.y, 2.0f});
+        }
+        const float startZ = race.tracked(k).position().z;
+        race.engine->frame(kDt);
+        const double start = race.engine->time().time();
+        double atEnd = -1;
+        const float endZ = race.root(k).requireComponent<game::CourseBounds>().maxZ;
+        while (!race.ai(k).isCompleted && race.engine->time().time() - start < 15) {
+            race.engine->frame(kDt);
+            if (atEnd < 0 && race.tracked(k).position().z >= endZ - 1e-3f) atEnd = race.engine->time().time() - start;
+        }
+        ASSERT_GT(atEnd, 0) << "it never reached the end of the course";
+        EXPECT_NEAR((endZ - startZ) / atEnd, 4.0, 0.3) << "units per second";
+        ASSERT_TRUE(race.ai(k).isCompleted) << "held at the end but never recorded";
+        EXPECT_GT(race.engine->time().time() - start, atEnd + 0.5) << "its bar filled only after it was held";
+        ASSERT_EQ(race.gm()._LastList.size(), 1u);
+        EXPECT_EQ(race.gm()._LastList[0].tryGet(), &race.tracked(k).gameObject());
+
+        // The player follows: the race ends with the fast runner ranked first, by its arrival.
+        eng::Transform& player = *race.tracked(0).parent();
+        player.setPosition(player.position() + eng::Vec3(0, 0, 20));
+        while (!race.gm().isGameOver && race.engine->time().time() - start < 30) race.engine->frame(kDt);
+        ASSERT_TRUE(race.gm().isGameOver);
+        EXPECT_EQ(race.gm().Txt_Names_tryAgain.at(0)->text, race.ai(k).Playername);
+        EXPECT_EQ(race.gm().Txt_Names_tryAgain.at(1)->text, "You");
+    }
 }
 
 TEST(Course, EveryComputerRunnerSetsOffWithinAFewSeconds) {
