@@ -1089,6 +1089,8 @@ def build_race():
     s.add("music", "Music", components=[{"type": "AudioSource", "clip": "audio/music.wav", "loop": True,
                                           "volume": 0.6, "playOnAwake": True}])
     s.add("sfx", "Sfx", components=[{"type": "AudioSource", "volume": 0.9}])
+    # Button clicks and the countdown's beeps, apart from the hit sound's source.
+    s.add("ui_sound", "UiSound", components=[{"type": "AudioSource", "clip": "audio/click.wav", "volume": 0.8}])
 
     # Camera: frames the runners during the race and the finale runner alone after it (followed
     # wherever the finale car throws it). The computer runners are framed through proxies held
@@ -1127,7 +1129,34 @@ def build_race():
     for e in range(5):
         gm["_PlayerPositions%d" % e] = ["#" + starts[e][r] for r in range(4)]
     s.add("gm", "GameManager", components=[gm])
+    # After the race controller: its creation sets the time scale to 1, the countdown's sets 0.
+    build_countdown(s)
     return {"settings": SCENE_SETTINGS, "objects": s.objects}
+
+
+# ---------------------------------------------------------------------------------------------
+# The start: 3, 2, 1, GO over the frozen race, and on the first levels a hint above the stick.
+
+COUNTDOWN_BEAT = 0.8       # unscaled seconds per number
+COUNTDOWN_GO_SHOWN = 0.7   # GO! stays this long into the race
+HINT_LEVELS = 3            # levels 0, 1 and 2 show the hint
+COUNTDOWN_Y = 360          # canvas y of the numbers: above the runners and their labels, below the bars
+HINT_Y = 872               # canvas y of the hint: above the stick's ring and its knob pushed forward
+
+
+def build_countdown(s):
+    s.add("countdown_label", "CountdownLabel", parent="canvas",
+          components=[ui_rect((0.5, 0), (0.5, 0), (0, COUNTDOWN_Y), (400, 220)),
+                      text("3", 150, (1.0, 0.92, 0.3, 1))])
+    s.add("hint", "StickHint", parent="panel_race", active=False,
+          components=[ui_rect((0.5, 0), (0.5, 0), (0, HINT_Y), (470, 66)),
+                      dict(image(HUD_PLATE, raycast=False), texture="pill")])
+    s.add("hint_text", "Label", parent="hint",
+          components=[ui_rect((0, 0), (1, 1)), text("HOLD THE STICK TO RUN", 32)])
+    s.add("countdown", "Countdown", components=[{
+        "type": "RaceCountdown", "label": "#countdown_label:Text", "beat": COUNTDOWN_BEAT,
+        "goShown": COUNTDOWN_GO_SHOWN, "hint": "#hint", "hintLevels": HINT_LEVELS, "stick": "#joystick:Joystick",
+        "source": "#ui_sound:AudioSource", "Aud_Beep": "audio/beep.wav", "Aud_Go": "audio/go.wav"}])
 
 
 def car_objects(s, prefix, car, position, rotation, waypoint_fields, active=False):

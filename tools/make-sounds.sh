@@ -16,6 +16,10 @@ s() { sox -R -V1 "$@"; }
 # A short click for buttons.
 s -n -r 16000 -c 1 -b 16 "$out/click.wav" synth 0.045 sine 2200 fade q 0.002 0.045 0.035 gain -6
 
+# The countdown: a short beep for 3, 2 and 1, and a brighter, longer one for GO.
+s -n -r 16000 -c 1 -b 16 "$out/beep.wav" synth 0.12 sine 880 fade q 0.004 0.12 0.06 gain -8
+s -n -r 16000 -c 1 -b 16 "$out/go.wav" synth 0.38 sine 1320 sine 1760 remix - fade q 0.004 0.38 0.25 gain -7
+
 # The hit: a falling thump under a short noise burst.
 s -n -r 16000 -c 1 -b 16 "$tmp/thump.wav" synth 0.32 sine 170-45 fade q 0.003 0.32 0.25
 s -n -r 16000 -c 1 -b 16 "$tmp/crack.wav" synth 0.32 brownnoise fade q 0.001 0.32 0.29 lowpass 2500 gain -4

@@ -2,9 +2,13 @@
 
 #include "platform/reflect/TypeRegistry.h"
 #include "race/GameManager.h"
+#include "race/RaceCountdown.h"
 
 namespace game {
 
-void registerRaceTypes(eng::TypeRegistry& registry) { registry.add<GameManager>("GameManager"); }
+void registerRaceTypes(eng::TypeRegistry& registry) {
+    registry.add<GameManager>("GameManager");
+    registry.add<RaceCountdown>("RaceCountdown");
+}
 
 }  // namespace game

@@ -130,8 +130,16 @@ TEST_F(Replay, DifferentSeedsGiveDifferentHashesAndTheSameSeedTheSame) {
     ASSERT_EQ(two.size(), 300u);
     EXPECT_EQ(hashes(traceOf(dir + "/again.jsonl")), one);
     for (size_t i = 0; i < one.size(); ++i) EXPECT_NE(one[i], two[i]) << "frame " << i;
-    // The state moves on every frame, and so does its digest.
-    for (size_t i = 1; i < one.size(); ++i) EXPECT_NE(one[i], one[i - 1]) << "frame " << i;
+    // Once the countdown has started the race, the state moves on every frame, and so does its
+    // digest; before, the race stands frozen.
+    const auto clock = traceOf(dir + "/one.jsonl");
+    int moved = 0;
+    for (size_t i = 1; i < one.size(); ++i) {
+        if (clock[i].at("t") == clock[i - 1].at("t")) continue;
+        EXPECT_NE(one[i], one[i - 1]) << "frame " << i;
+        ++moved;
+    }
+    EXPECT_GT(moved, 100);
 }
 
 TEST_F(Replay, AStickHeldAtOneDeflectionStepsThePlayerSidewaysAtThatFractionOfItsSpeed) {
@@ -152,6 +160,7 @@ TEST_F(Replay, AStickHeldAtOneDeflectionStepsThePlayerSidewaysAtThatFractionOfIt
     for (size_t i = 1; i < trace.size(); ++i) {
         const Json &was = trace[i - 1], &now = trace[i];
         if (was.at("runners").empty() || now.at("runners").empty()) continue;
+        if (now.at("t") == was.at("t")) continue;  // the countdown: the race stands frozen
         const Json &p0 = was.at("runners")[0], &p1 = now.at("runners")[0];
         if (p1.at("finished") || p0.at("finished") || p1.at("pos")[2].get<double>() > narrowing) break;
         const double dx = p1.at("pos")[0].get<double>() - p0.at("pos")[0].get<double>();

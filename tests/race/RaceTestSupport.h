@@ -8,9 +8,28 @@
 #include "platform/core/Engine.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/UiSystem.h"
+#include "race/RaceCountdown.h"
 #include "support/GameEngine.h"
 
 namespace test {
+
+/// Runs frames of the loaded race scene until its countdown says GO; the race runs from the next
+/// frame on. Returns the frames run.
+inline int runToGo(eng::Engine& e, double dt) {
+    game::RaceCountdown* countdown = nullptr;
+    for (eng::Component* c : e.components())
+        if (auto* r = dynamic_cast<game::RaceCountdown*>(c)) countdown = r;
+    if (!countdown) {
+        ADD_FAILURE() << "the scene has no countdown";
+        return 0;
+    }
+    int frames = 0;
+    while (!countdown->started() && frames < 100000) {
+        e.frame(dt);
+        ++frames;
+    }
+    return frames;
+}
 
 /// A finger on a joystick: pressed at a screen point (the canvas centre by default), pushed sideways
 /// by a fraction of the stick's radius.

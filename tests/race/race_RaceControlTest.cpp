@@ -128,6 +128,7 @@ TEST_F(Control, DistancesShowAsHundredthsInFourDigitsAndTheRaceEndsOnce) {
 
 TEST_F(Control, TheHitZoomNarrowsAndWidensAndASecondHitCarriesOn) {
     load();
+    test::runToGo(*engine, 0.02);
     auto& cam = *gm()._mainCam;
     const float maxZoom = gm().MaxZoom, minZoom = gm().MinZoom;
     game::GameManager::t = 0;
