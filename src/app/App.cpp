@@ -33,7 +33,7 @@ App::App(Options options) : options_(std::move(options)) {
     eng::EngineConfig cfg;
     cfg.seed = options_.seed;
     cfg.contentDir = options_.contentDir.empty() ? RACE_DEFAULT_CONTENT_DIR : options_.contentDir;
-    cfg.dataDir = options_.dataDir.empty() ? defaultDataDir() : options_.dataDir;
+    cfg.dataDir = options_.memoryStore ? std::string() : options_.dataDir.empty() ? defaultDataDir() : options_.dataDir;
     engine_ = std::make_unique<eng::Engine>(cfg);
 }
 
@@ -46,7 +46,9 @@ int App::start() {
         return kBadArguments;
     }
     std::error_code ec;
-    std::filesystem::create_directories(e.config().dataDir, ec);
+    if (!e.config().dataDir.empty()) std::filesystem::create_directories(e.config().dataDir, ec);
+    // The program ends on SIGTERM, SIGINT and SIGHUP itself (StopSignals); SDL must not take them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // With no display there is no window to open; every subsystem hears it the same way.
     if (options_.noRender || eng::GraphicsDevice::noDisplay()) options_.headless = true;
     registerAllTypes(e.types());

@@ -5,6 +5,7 @@
 
 #include "app/Options.h"
 #include "app/ReplayTools.h"
+#include "app/StopSignals.h"
 
 namespace eng {
 class Engine;
@@ -56,6 +57,7 @@ private:
     int finishTools(int code);
 
     Options options_;
+    StopSignals stopSignals_;
     std::unique_ptr<InputScript> script_;
     std::string scriptError_;
     std::unique_ptr<eng::Engine> engine_;

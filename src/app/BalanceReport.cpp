@@ -1,22 +1,20 @@
 #include "app/BalanceReport.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <poll.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
-extern char** environ;
+#include "app/ChildProcess.h"
+#include "app/StopSignals.h"
+#include "platform/core/AtomicFile.h"
 
 #ifndef RACE_TOOLS_DIR
 #define RACE_TOOLS_DIR "tools"
@@ -27,31 +25,6 @@ namespace app {
 namespace fs = std::filesystem;
 
 namespace {
-
-/// Starts `argv[0]` with stdout and stderr sent to files; the process id, or -1.
-pid_t spawn(const std::vector<std::string>& args, const std::string& out, const std::string& err, bool search) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    const int rc = search ? posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ)
-                          : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
-
-int exitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status); }
-
-std::string readFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -101,89 +74,116 @@ std::string BalanceReport::table(const std::vector<Level>& levels) {
     return out;
 }
 
-bool BalanceReport::play(std::vector<Race>& races) {
+/// One race being played in a child process.
+struct BalanceReport::Running {
+    Race race;
+    std::unique_ptr<ChildProcess> child;
+};
+
+int BalanceReport::play(std::vector<Race>& races) {
     std::error_code ec;
-    const std::string exe = fs::read_symlink("/proc/self/exe", ec).string();
+    exe_ = fs::read_symlink("/proc/self/exe", ec).string();
     if (ec) {
         std::fprintf(stderr, "race: balance: cannot find the program itself: %s\n", ec.message().c_str());
-        return false;
+        return kRuntimeError;
     }
-    const fs::path scratch = fs::temp_directory_path() / ("race-balance-" + std::to_string(::getpid()));
-    fs::remove_all(scratch, ec);
-    struct Job {
-        Race race;
-        fs::path dir;
-    };
-    std::vector<Job> jobs;
-    for (int level = 0; level < options_.levels; ++level)
-        for (int s = 1; s <= options_.seeds; ++s) {
-            Job j;
-            j.race.level = level;
-            j.race.seed = static_cast<unsigned>(s);
-            j.dir = scratch / (std::to_string(level) + "-" + std::to_string(s));
-            jobs.push_back(j);
-        }
+    const size_t total = static_cast<size_t>(options_.levels) * static_cast<size_t>(options_.seeds);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t width = options_.workers > 0 ? static_cast<size_t>(options_.workers) : std::min(cores, 8u);
-    std::map<pid_t, size_t> running;
+    std::vector<Running> running;
     size_t next = 0;
     bool ok = true;
-    auto collect = [&](size_t i, int code) {
-        Job& j = jobs[i];
-        const std::string out = readFile((j.dir / "race.json").string());
-        try {
-            if (code != 0) throw std::runtime_error("exit code " + std::to_string(code));
-            const auto r = nlohmann::json::parse(out.substr(0, out.find('\n')));
-            j.race.win = r.at("outcome") == "win";
-            j.race.seconds = r.at("seconds").get<double>();
-            j.race.hits = r.at("hits").get<int>();
-            races.push_back(j.race);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "race: balance: level %d seed %u failed (%s); its log: %s\n", j.race.level,
-                         j.race.seed, e.what(), (j.dir / "log.txt").c_str());
-            ok = false;
-        }
-    };
-    while ((next < jobs.size() && ok) || !running.empty()) {
-        while (ok && next < jobs.size() && running.size() < width) {
-            Job& j = jobs[next];
-            fs::create_directories(j.dir, ec);
-            std::vector<std::string> args = {exe,
-                                             "--headless",
-                                             "--no-render",
-                                             "--json",
-                                             "--races",
-                                             "1",
-                                             "--seed",
-                                             std::to_string(j.race.seed),
-                                             "--level",
-                                             std::to_string(j.race.level),
-                                             "--data-dir",
-                                             j.dir.string(),
-                                             "--time-limit",
-                                             std::to_string(options_.raceTimeLimit)};
-            if (!options_.contentDir.empty()) args.insert(args.end(), {"--content-dir", options_.contentDir});
-            const pid_t pid = spawn(args, (j.dir / "race.json").string(), (j.dir / "log.txt").string(), false);
-            if (pid < 0) {
-                std::fprintf(stderr, "race: balance: cannot start %s\n", exe.c_str());
+    while ((ok && next < total) || !running.empty()) {
+        if (const int signal = StopSignals::received())
+            return stopped(
+                signal, running,
+                "after " + std::to_string(races.size()) + " of " + std::to_string(total) + " races; nothing written");
+        while (ok && next < total && running.size() < width) {
+            Race r;
+            r.level = static_cast<int>(next / static_cast<size_t>(options_.seeds));
+            r.seed = static_cast<unsigned>(next % static_cast<size_t>(options_.seeds)) + 1;
+            ++next;
+            auto child = startRace(r);
+            if (!child) {
                 ok = false;
                 break;
             }
-            running[pid] = next++;
+            running.push_back({r, std::move(child)});
         }
-        if (running.empty()) break;
-        int status = 0;
-        const pid_t pid = ::waitpid(-1, &status, 0);
-        auto it = running.find(pid);
-        if (it == running.end()) continue;
-        const size_t i = it->second;
-        running.erase(it);
-        collect(i, exitCodeOf(status));
+        waitForOutput(running);
+        for (auto it = running.begin(); it != running.end();) {
+            if (it->child->drain()) {
+                ++it;
+                continue;
+            }
+            ok = collect(it->race, *it->child) && ok;
+            if (ok) races.push_back(it->race);
+            it = running.erase(it);
+        }
     }
-    if (ok) fs::remove_all(scratch, ec);
     std::sort(races.begin(), races.end(),
               [](const Race& a, const Race& b) { return a.level != b.level ? a.level < b.level : a.seed < b.seed; });
-    return ok;
+    return ok ? kOk : kRuntimeError;
+}
+
+std::unique_ptr<ChildProcess> BalanceReport::startRace(const Race& r) const {
+    // Its settings stay in memory: a race leaves no file behind, whatever ends it.
+    std::vector<std::string> args = {exe_,
+                                     "--headless",
+                                     "--no-render",
+                                     "--json",
+                                     "--races",
+                                     "1",
+                                     "--seed",
+                                     std::to_string(r.seed),
+                                     "--level",
+                                     std::to_string(r.level),
+                                     "--memory-store",
+                                     "--time-limit",
+                                     std::to_string(options_.raceTimeLimit)};
+    if (!options_.contentDir.empty()) args.insert(args.end(), {"--content-dir", options_.contentDir});
+    std::string error;
+    auto child = ChildProcess::start(args, 0, false, error);
+    if (!child) std::fprintf(stderr, "race: balance: %s\n", error.c_str());
+    return child;
+}
+
+bool BalanceReport::collect(Race& r, ChildProcess& child) {
+    const int code = child.wait();
+    const std::string& out = child.out();
+    try {
+        if (code != 0) throw std::runtime_error("exit code " + std::to_string(code));
+        const auto j = nlohmann::json::parse(out.substr(0, out.find('\n')));
+        r.win = j.at("outcome") == "win";
+        r.seconds = j.at("seconds").get<double>();
+        r.hits = j.at("hits").get<int>();
+        return true;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "race: balance: level %d seed %u failed (%s); its log:\n%s", r.level, r.seed, e.what(),
+                     child.err().c_str());
+        return false;
+    }
+}
+
+void BalanceReport::waitForOutput(const std::vector<Running>& running) {
+    std::vector<pollfd> fds;
+    for (const Running& r : running)
+        for (const int fd : {r.child->outFd(), r.child->errFd()})
+            if (fd >= 0) fds.push_back({fd, POLLIN, 0});
+    // Bounded, so that a stop signal that came just before the wait is seen soon.
+    ::poll(fds.data(), fds.size(), 100);
+}
+
+int BalanceReport::stopped(int signal, std::vector<Running>& running, const std::string& when) {
+    for (const Running& r : running) ::kill(-r.child->pid(), SIGTERM);
+    // Each race finishes its frame and ends; one that does not within two seconds is killed.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (const Running& r : running)
+        while (r.child->drain() && std::chrono::steady_clock::now() < deadline) waitForOutput(running);
+    for (const Running& r : running) ::kill(-r.child->pid(), SIGKILL);
+    running.clear();
+    std::fprintf(stderr, "race: balance: stopped by %s %s\n", StopSignals::name(signal).c_str(), when.c_str());
+    return StopSignals::exitCode(signal);
 }
 
 bool BalanceReport::writeJson(const std::string& file, const std::vector<Race>& races,
@@ -206,36 +206,46 @@ bool BalanceReport::writeJson(const std::string& file, const std::vector<Race>& 
                 row["runs"].push_back({{"seed", r.seed}, {"win", r.win}, {"seconds", r.seconds}, {"hits", r.hits}});
         j["levels"].push_back(row);
     }
-    std::ofstream out(file, std::ios::trunc);
-    out << j.dump(1) << "\n";
-    return static_cast<bool>(out.flush());
+    const std::string error = eng::AtomicFile::writeWhole(file, j.dump(1) + "\n");
+    if (!error.empty()) std::fprintf(stderr, "race: balance: %s\n", error.c_str());
+    return error.empty();
 }
 
-bool BalanceReport::drawChart(const std::string& json, const std::string& png) const {
+int BalanceReport::drawChart(const std::string& json, const std::string& png) const {
     const char* env = std::getenv("RACE_TOOLS_DIR");
     const std::string script = (fs::path(env && *env ? env : RACE_TOOLS_DIR) / "balance_chart.py").string();
-    const std::string log = png + ".log";
     // Debian's interpreter, which has Debian's matplotlib, unless told otherwise.
     const char* python = std::getenv("RACE_PYTHON");
     std::string interpreter = python && *python                ? python
                               : fs::exists("/usr/bin/python3") ? "/usr/bin/python3"
                                                                : "python3";
-    const pid_t pid = spawn({interpreter, script, json, png}, log, log, true);
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || exitCodeOf(status) != 0) {
-        std::fprintf(stderr, "race: balance: the chart was not drawn (%s %s):\n%s", interpreter.c_str(), script.c_str(),
-                     readFile(log).c_str());
-        return false;
+    // Drawn into a file of its own, which replaces the chart only once it is whole.
+    eng::AtomicFile chart(png);
+    std::string error = chart.error();
+    std::unique_ptr<ChildProcess> child;
+    if (chart.ok()) child = ChildProcess::start({interpreter, script, json, chart.writingPath()}, 0, true, error);
+    if (!child) {
+        std::fprintf(stderr, "race: balance: the chart was not drawn: %s\n", error.c_str());
+        return kOutputFailed;
     }
-    std::error_code ec;
-    fs::remove(log, ec);
-    return true;
+    std::vector<Running> drawing;
+    drawing.push_back({Race{}, std::move(child)});
+    while (drawing.front().child->drain()) {
+        if (const int signal = StopSignals::received()) return stopped(signal, drawing, "while drawing the chart");
+        waitForOutput(drawing);
+    }
+    if (drawing.front().child->wait() != 0 || !chart.commit()) {
+        std::fprintf(stderr, "race: balance: the chart was not drawn (%s %s): %s\n%s", interpreter.c_str(),
+                     script.c_str(), chart.error().c_str(), drawing.front().child->err().c_str());
+        return kOutputFailed;
+    }
+    return kOk;
 }
 
 int BalanceReport::run(std::FILE* out) {
     const auto began = std::chrono::steady_clock::now();
     std::vector<Race> races;
-    if (!play(races)) return kRuntimeError;
+    if (const int code = play(races); code != kOk) return code;
     const std::vector<Level> levels = summarise(races);
     const std::string text = table(levels);
     std::fputs(text.c_str(), out);
@@ -244,11 +254,8 @@ int BalanceReport::run(std::FILE* out) {
     fs::create_directories(dataDir_, ec);
     const std::string json = (fs::path(dataDir_) / "balance.json").string();
     const std::string png = (fs::path(dataDir_) / "balance.png").string();
-    if (!writeJson(json, races, levels)) {
-        std::fprintf(stderr, "race: balance: cannot write %s\n", json.c_str());
-        return kRuntimeError;
-    }
-    if (!drawChart(json, png)) return kRuntimeError;
+    if (!writeJson(json, races, levels)) return kOutputFailed;
+    if (const int code = drawChart(json, png); code != kOk) return code;
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     std::fprintf(stderr, "race: balance: %zu races in %.1f s; wrote %s and %s\n", races.size(), secs, json.c_str(),
                  png.c_str());

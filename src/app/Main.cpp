@@ -25,7 +25,12 @@ int main(int argc, char** argv) {
         ->check(app::finiteNumber(0, kNoLimit, true));
     cli.add_option("--seed", o.seed, "Random seed")->check(app::wholeNumber(0, UINT_MAX));
     cli.add_option("--fixed-dt", o.fixedDt, "Headless frame time in seconds")->check(app::finiteNumber(0.0001, 1.0));
-    cli.add_option("--data-dir", o.dataDir, "Folder of the settings store")->check(app::nonEmptyPath());
+    auto* dataDir = cli.add_option("--data-dir", o.dataDir, "Folder of the settings store")->check(app::nonEmptyPath());
+    auto* memoryStore =
+        cli.add_flag("--memory-store", o.memoryStore, "Keep the settings in memory: no store is read or written")
+            ->excludes(dataDir);
+    cli.add_option("--lock-wait", o.lockWait, "Seconds to wait for another game to let go of the data folder")
+        ->check(app::finiteNumber(0, 3600));
     cli.add_option("--log-file", o.logFile, "Also write the log to this file")->check(app::nonEmptyPath());
     cli.add_option("--content-dir", o.contentDir, "Folder of the game content")->check(app::nonEmptyPath());
     cli.add_option("--input", o.input, "Play an input script (JSON); the autopilot is off unless --autopilot")
@@ -35,11 +40,18 @@ int main(int argc, char** argv) {
         ->check(app::nonEmptyPath());
     cli.add_option("--level", o.level, "Position the store at this level of the 20-level cycle first")
         ->check(app::wholeNumber(0, INT_MAX));
-    cli.add_flag("--balance", o.balance, "Play every level with the autopilot for each seed; write balance.json/png");
-    cli.add_option("--seeds", o.seeds, "Balance: seeds per level (1..N)")->check(app::wholeNumber(1, INT_MAX));
-    cli.add_option("--levels", o.levels, "Balance: levels of the cycle, from level 0")->check(app::wholeNumber(1, 20));
+    auto* balance = cli.add_flag("--balance", o.balance,
+                                 "Play every level with the autopilot for each seed; write balance.json/png")
+                        ->excludes(memoryStore);
+    cli.add_option("--seeds", o.seeds, "Balance: seeds per level (1..N)")
+        ->check(app::wholeNumber(1, app::kMaxBalanceSeeds))
+        ->needs(balance);
+    cli.add_option("--levels", o.levels, "Balance: levels of the cycle, from level 0")
+        ->check(app::wholeNumber(1, 20))
+        ->needs(balance);
     cli.add_option("--workers", o.workers, "Balance: races at once (0: one per core, at most 8)")
-        ->check(app::wholeNumber(0, INT_MAX));
+        ->check(app::wholeNumber(0, app::kMaxBalanceWorkers))
+        ->needs(balance);
     std::vector<std::string> shotFiles;
     std::vector<long> shotFrames;
     cli.add_option("--screenshot", shotFiles, "Write a PNG of a frame (with --at-frame)")->check(app::nonEmptyPath());

@@ -26,6 +26,8 @@ struct Options {
     unsigned seed = 1;
     double fixedDt = 1.0 / 60.0;  // headless frame time
     std::string dataDir;          // settings store folder; empty: the default
+    bool memoryStore = false;     // settings in memory only: the data folder's store is neither read nor written
+    double lockWait = 5;          // seconds to wait for another game to let go of the data folder
     std::string logFile;
     std::string contentDir;  // empty: the built-in default
     std::vector<Screenshot> screenshots;
@@ -39,8 +41,21 @@ struct Options {
     int workers = 0;  // balance: processes at once (0: one per core, at most 8)
 };
 
-/// Exit codes of the program.
-enum ExitCode { kOk = 0, kBadArguments = 2, kContentError = 3, kRuntimeError = 4, kScreenshotMissing = 5 };
+/// Bounds of the balance report's --seeds (20 levels of 1000 seeds are hours of races) and --workers.
+constexpr int kMaxBalanceSeeds = 1000;
+constexpr int kMaxBalanceWorkers = 64;
+
+/// Exit codes of the program (the README's table); a run ended by signal N exits with 128 + N.
+enum ExitCode {
+    kOk = 0,
+    kBadArguments = 2,       // the command line or an input script
+    kContentError = 3,       // content that fails to load
+    kRuntimeError = 4,       // a race that never ends; a balance race that failed
+    kScreenshotMissing = 5,  // a screenshot asked for and not written
+    kProgressNotSaved = 6,   // a save of the progress that did not land, a store set aside as damaged
+    kOutputFailed = 7,       // an output (trace, recording, log, balance report, standard output) not written whole
+    kDataFolderInUse = 8,    // another game holds the data folder
+};
 
 /// Where a level lies in the game's cycle (the race controller's own rule).
 using game::CyclePlace;

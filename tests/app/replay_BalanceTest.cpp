@@ -2,6 +2,9 @@
 // with the same races played one by one from an empty store at the level; the chart is a PNG.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -90,6 +93,40 @@ TEST(Balance, TheTableAgreesWithTheRacesItRan) {
     png.read(magic, 8);
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
     std::filesystem::remove_all(dir);
+}
+
+// Whatever ends a balance run, a stop signal it sees or a kill it cannot, the races it started end
+// with it and it leaves no file behind: no report, no chart, no folder of races.
+TEST(Balance, ARunEndedBySignalLeavesNoRaceRunningAndNoFileBehind) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+        SCOPED_TRACE(sig);
+        const std::string dir = test::makeTempDir("replay-balance");
+        const pid_t pid = test::startCommand(RACE_BINARY " --content-dir " + test::contentDir() +
+                                             " --balance --seeds 100 --workers 3 --data-dir " + dir + " >/dev/null 2>" +
+                                             dir + "/err");
+        ASSERT_GT(pid, 0);
+        std::vector<pid_t> races;
+        for (int i = 0; i < 500 && races.size() < 3; ++i) {
+            races = test::childrenOf(pid);
+            ::usleep(10000);
+        }
+        ASSERT_EQ(races.size(), 3u);
+        ::kill(pid, sig);
+        EXPECT_EQ(test::waitCommand(pid), 128 + sig);
+        for (const pid_t r : races) {
+            for (int i = 0; i < 300 && test::running(r); ++i) ::usleep(10000);
+            EXPECT_FALSE(test::running(r)) << "race " << r << " outlived the balance run";
+        }
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(dir)) left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"err"});
+        std::ifstream err(dir + "/err");
+        const std::string said((std::istreambuf_iterator<char>(err)), {});
+        if (sig != SIGKILL) {
+            EXPECT_NE(said.find("race: balance: stopped by SIG"), std::string::npos) << said;
+        }
+        std::filesystem::remove_all(dir);
+    }
 }
 
 }  // namespace
