@@ -83,20 +83,27 @@ ROUNDS = [
     {"player_x": 0.3, "span": 0.7, "shift": 1.5},
 ]
 
-# AI runner k (1..3): start x per round, and the lane points it picks from, relative to its
-# container (which follows the runner along z). The AI runners take no root motion: their points
-# alone move them, so their pace is the same at every frame rate. A point level with the container
-# is reached (the runner steps sideways onto it) and ends in a pause; a point ahead of it by g is
-# never reached and carries the runner on at 2 g units per second for the rest of the race.
-AI_START_X = [[-1.5, 1.2, 2.2], [-1.8, 0.9, 2.0], [-1.2, 1.5, 2.4], [-2.0, 1.0, 1.8]]
+# AI runner k (1..3): start x per round, and the lane points it picks from. The AI runners take
+# no root motion: their points alone move them, so their pace is the same at every frame rate. A
+# point level with the container (which follows the runner along z) is reached (the runner steps
+# sideways onto it) and ends in a pause; a point ahead of it by g is never reached and carries the
+# runner on at 2 g units per second for the rest of the race.
+# Each runner keeps to a column of its own, at least 1.1 from the player's start either side and
+# within the race camera's view, so that none runs between the player's runner and the camera.
+AI_START_X = [[-1.3, 1.1, 2.1], [-1.9, 0.6, 1.7], [-1.9, -0.6, 1.7], [-1.8, -0.8, 1.5]]
+# And their row starts this far behind the player's: a runner that the player's sidestep brings
+# into its column then shows well below it, not over it (a runner stands about 1 tall, and the race
+# camera looks down at 41 degrees), and the player, who runs faster, only draws away from them.
+AI_START_BEHIND = 1.2
 # Only its own start is level: a runner that picks it pauses there, every other pick carries it
-# on, so no computer runner stands at the start for long.
+# on, so no computer runner stands at the start for long. Points as (x from the runner's own start,
+# ahead of its container).
 AI_POINTS = [
     # child 0 and 4.. are points ahead; child k is runner k's start (set per round), the other two
     # starts are points ahead as well (AI_SPARE_AHEAD)
-    [(-0.8, 0.43), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (-1.0, 0.45), (0.8, 0.4)],
-    [(0.6, 0.4), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (1.2, 0.42), (-0.4, 0.38)],
-    [(1.6, 0.38), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (1.9, 0.4), (0.9, 0.36)],
+    [(-0.4, 0.43), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (-0.5, 0.45), (0.4, 0.4)],
+    [(0.3, 0.4), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (0.5, 0.42), (-0.3, 0.38)],
+    [(0.3, 0.38), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (0.4, 0.4), (-0.4, 0.36)],
 ]
 # How far ahead of the container the spare start points lie, per AI runner.
 AI_SPARE_AHEAD = [0.41, 0.39, 0.37]
@@ -571,13 +578,14 @@ def build_obstacles(s, e, r):
     s.add(oid, "Obstacles%d_%d" % (e, r), active=False)
     prop = colour_material("prop", PROP_COLOUR)
     stripe = colour_material("prop_stripe", [0.97, 0.97, 0.95])
-    # (x, z, width, height): one low barrier behind the start (low enough that the camera sees the
-    # runners over it), others beside the course.
+    # (x, z, width, height): one low barrier behind the start, behind the computer runners' row too
+    # (low enough, and far enough back, that the camera sees the runners over it), others beside
+    # the course.
     placements = [
-        [(0.0, -1.7, 2.4, 1.0), (2.7, 6.9, 0.8, 1.6), (-2.8, 12.6, 0.8, 1.8)],
-        [(-0.9, -1.6, 1.8, 1.1), (-2.7, 6.8, 0.8, 2.0), (2.8, 12.4, 0.9, 1.4)],
-        [(0.8, -1.7, 2.0, 0.9), (2.6, 1.0, 0.7, 1.5), (-2.6, 6.9, 0.9, 1.7)],
-        [(0.0, -1.5, 3.0, 1.0), (-2.7, 0.8, 0.8, 1.2), (2.7, 6.8, 0.8, 1.9), (2.8, 12.8, 0.8, 1.6)],
+        [(0.0, -2.5, 2.4, 1.0), (2.7, 6.9, 0.8, 1.6), (-2.8, 12.6, 0.8, 1.8)],
+        [(-0.9, -2.4, 1.8, 1.1), (-2.7, 6.8, 0.8, 2.0), (2.8, 12.4, 0.9, 1.4)],
+        [(0.8, -2.5, 2.0, 0.9), (2.6, 1.0, 0.7, 1.5), (-2.6, 6.9, 0.9, 1.7)],
+        [(0.0, -2.3, 3.0, 1.0), (-2.7, 0.8, 0.8, 1.2), (2.7, 6.8, 0.8, 1.9), (2.8, 12.8, 0.8, 1.6)],
     ][r]
     kind = ENVIRONMENTS[e]["kind"]
     for i, (x, z, w, h) in enumerate(placements):
@@ -659,15 +667,14 @@ def build_start_set(s, e, r):
     s.add(oid + "_player", "PlayerStart", parent=oid, position=(rnd["player_x"], 0, 0))
     for k in range(1, 4):
         cid = "%s_ai%d" % (oid, k)
-        s.add(cid, "AI%dPoints" % k, parent=oid, position=(AI_MARKER_X, 0, 0))
+        s.add(cid, "AI%dPoints" % k, parent=oid, position=(AI_MARKER_X, 0, -AI_START_BEHIND))
         pts = AI_POINTS[k - 1]
+        column = AI_START_X[r][k - 1]
         for i, (x, dz) in enumerate(pts):
-            if i == k:
-                x = AI_START_X[r][i - 1] - AI_MARKER_X
-            elif i in (1, 2, 3):
+            if i in (1, 2, 3) and i != k:
                 # Another runner's start: for this one a point ahead.
-                x, dz = x + 0.1 * i, AI_SPARE_AHEAD[k - 1]
-            s.add("%s_p%d" % (cid, i), "P%d" % i, parent=cid, position=(x, 0, dz))
+                x, dz = 0.1 * i - 0.2, AI_SPARE_AHEAD[k - 1]
+            s.add("%s_p%d" % (cid, i), "P%d" % i, parent=cid, position=(column + x - AI_MARKER_X, 0, dz))
     return oid
 
 
@@ -1016,26 +1023,26 @@ def build_race():
     players.append("#" + hips)
     roots.append(rroot)
     # Over the player's runner wherever it goes: "YOU" on a plate in the player's colour and an
-    # arrow pointing down at it, turned to the race camera. Under the runner's root, so it goes
-    # when the runner is put away after the race.
-    s.add("r0_you", "YouLabel", parent=rroot, layer=IGNORE_RAYS, rotation=(38, 0, 0),
+    # arrow pointing down at its head, straight above its hips, so that they show in the runner's
+    # own column and never over a runner ahead; each part turned to the race camera. Under the
+    # runner's root, so they go when the runner is put away after the race.
+    s.add("r0_you", "YouLabel", parent=rroot, layer=IGNORE_RAYS,
           components=[{"type": "Projection", "target": "#" + hips}])
+    facing = (CAMERA_PITCH, 0, 0)
+    towards_camera = (0, math.sin(math.radians(CAMERA_PITCH)), -math.cos(math.radians(CAMERA_PITCH)))
     you = colour_material("you_plate", RUNNER_COLOURS[0][:3], shader="Unlit")
-    deco(s, "r0_you_plate", "YouPlate", "r0_you", (0, 1.55, 0.02), (0.78, 0.36, 0.02), "box", you)
-    s.add("r0_you_text", "YouText", parent="r0_you", position=(0, 1.55, -0.02), components=[
-        {"type": "TextMesh", "text": "YOU", "size": 0.3, "color": [1, 1, 1, 1]}])
-    deco(s, "r0_you_arrow", "YouArrow", "r0_you", (0, 1.15, 0), (0.3, 0.3, 0.3), "cone",
+    deco(s, "r0_you_plate", "YouPlate", "r0_you", (0, YOU_PLATE_UP, 0), (0.62, 0.3, 0.02), "box", you,
+         rotation=facing)
+    s.add("r0_you_text", "YouText", parent="r0_you", rotation=facing,
+          position=[0.02 * c + (YOU_PLATE_UP if i == 1 else 0) for i, c in enumerate(towards_camera)],
+          components=[{"type": "TextMesh", "text": "YOU", "size": 0.25, "color": [1, 1, 1, 1]}])
+    deco(s, "r0_you_arrow", "YouArrow", "r0_you", (0, YOU_ARROW_UP, 0), (0.22, 0.2, 0.22), "cone",
          colour_material("you_arrow", [1.0, 0.88, 0.15], shader="Unlit"), rotation=(180, 0, 0))
     s.add("r0_marker", "Projection", active=False, components=[
         {"type": "Projection", "target": "#" + hips}])
     s.add("r0_marker_disc", "Disc", parent="r0_marker", position=(0, -0.5, 0), scale=(0.6, 0.01, 0.6),
           components=[mesh("cylinder", colour_material("marker", [0.2, 0.55, 1.0], 0.6))])
-    # On the head, 1.25 above the ground while standing: it goes where the runner goes when a car
-    # throws it, instead of staying in the air where the runner was struck. On the runners' layer, so
-    # the runners' soft shadows leave it bright.
-    s.add("crown", "Crown", parent="r0_head", position=(0, 0.4, 0), scale=(0.18, 0.18, 0.18),
-          layer=gen_runner.LAYER_LIMBS,
-          components=[mesh("sphere", colour_material("crown", [1.0, 0.85, 0.1]))])
+    crown(s, "r0_head")
     # Beside the finale runner, not between it and the camera.
     s.add("trophy", "Trophy", position=(-1.9, 0.6, FINISH_AHEAD + 1.6), scale=(0.35, 1.2, 0.35), active=False,
           components=[mesh("cylinder", colour_material("trophy", [1.0, 0.8, 0.15]))])
@@ -1192,6 +1199,30 @@ def rewrite_refs(value, prefix):
 
 
 PROP_COLOUR = [0.95, 0.55, 0.15]
+# The player's label over its hips (which stand 0.52 above the ground; the head's top is at 1.01).
+YOU_ARROW_UP = 0.78
+YOU_PLATE_UP = 1.1
+
+
+def crown(s, head):
+    """A gold crown on the player's head: a band with five points and a red stone in front. It goes
+    where the head goes when a car throws the runner; on the runners' layer, so the runners' soft
+    shadows leave it bright."""
+    gold = "materials/crown.json"
+    MATERIALS["crown"] = {"shader": "Lit", "transparent": False,
+                          "properties": {"_Color": [1.0, 0.8, 0.12, 1], "_Glossiness": 0.7}}
+    layer = gen_runner.LAYER_LIMBS
+    s.add("crown", "Crown", parent=head, position=(0, 0.15, 0), layer=layer)
+    deco(s, "crown_band", "CrownBand", "crown", (0, 0.02, 0), (0.15, 0.02, 0.15), "cylinder", gold)
+    s.objects[-1]["layer"] = layer
+    for i in range(5):
+        a = 2 * math.pi * i / 5
+        deco(s, "crown_point%d" % i, "CrownPoint", "crown", (0.058 * math.sin(a), 0.07, 0.058 * math.cos(a)),
+             (0.045, 0.06, 0.045), "cone", gold)
+        s.objects[-1]["layer"] = layer
+    deco(s, "crown_stone", "CrownStone", "crown", (0, 0.02, -0.075), (0.03, 0.03, 0.02), "sphere",
+         colour_material("crown_stone", [0.9, 0.1, 0.2], shader="Unlit"))
+    s.objects[-1]["layer"] = layer
 # Where the camera's proxies of the computer runners may be, around the player's runner (world
 # axes): the framing centre then stays within half of it, which the view at the camera's offset
 # holds with the player clear of the HUD and the screen edges. Runners far ahead pull the centre

@@ -4,7 +4,10 @@
 #include <cstdio>
 
 #include "platform/core/Engine.h"
+#include "platform/core/LayerMask.h"
 #include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/TextMesh.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/ui/Image.h"
 #include "race/GameManager.h"
@@ -86,6 +89,45 @@ void FlightTrace::write(long frame, int race) {
     std::fwrite(line_.data(), 1, line_.size(), out_);
 }
 
+void FlightTrace::screenPoint(const eng::Vec3& p, const eng::Mat4& viewProjection) {
+    const eng::Vec4 clip = viewProjection * eng::Vec4(p, 1.0f);
+    if (clip.w <= 0) {
+        line_ += "null";
+        return;
+    }
+    const float v[2] = {clip.x / clip.w * 0.5f + 0.5f, 0.5f - clip.y / clip.w * 0.5f};
+    vec(v, 2);
+}
+
+void FlightTrace::box(const eng::GameObject& root, const eng::Mat4& viewProjection) {
+    eng::Vec2 lo(1e30f), hi(-1e30f);
+    for (const eng::MeshRenderer* r : root.getComponentsInChildren<eng::MeshRenderer>()) {
+        const eng::Mesh* mesh = r->mesh.tryGet();
+        if (!mesh || !r->enabled()) continue;
+        // Labels and shadows hang under the runner on the ignore-rays layer, their parts too.
+        bool body = true;
+        for (const eng::Transform* t = &r->transform(); t && t != &root.transform(); t = t->parent())
+            if (t->gameObject().layer() == eng::layers::kIgnoreRaycast) body = false;
+        if (!body) continue;
+        const eng::Mat4 model = r->transform().localToWorldMatrix();
+        const eng::Bounds& b = mesh->bounds();
+        for (int i = 0; i < 8; ++i) {
+            const eng::Vec3 corner = b.center + b.extents * eng::Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+            const eng::Vec4 clip = viewProjection * (model * eng::Vec4(corner, 1.0f));
+            if (clip.w <= 0) continue;
+            const eng::Vec2 v(clip.x / clip.w * 0.5f + 0.5f, 0.5f - clip.y / clip.w * 0.5f);
+            lo = glm::min(lo, v);
+            hi = glm::max(hi, v);
+        }
+    }
+    if (lo.x > hi.x) {
+        line_ += "null";
+        return;
+    }
+    const float v[4] = {lo.x, lo.y, hi.x, hi.y};
+    vec(v, 4);
+}
+
 void FlightTrace::runners(const eng::Camera* cam) {
     game::GameManager* gm = game::GameManager::_instance.tryGet();
     if (!gm || !gm->gameObject().activeInHierarchy()) return;
@@ -117,13 +159,17 @@ void FlightTrace::runners(const eng::Camera* cam) {
         line_ += ", \"pos\": ";
         vec(&pos.x, 3);
         line_ += ", \"screen\": ";
-        const eng::Vec4 clip = viewProjection * eng::Vec4(pos, 1.0f);
-        if (cam && clip.w > 0) {
-            const float v[2] = {clip.x / clip.w * 0.5f + 0.5f, 0.5f - clip.y / clip.w * 0.5f};
-            vec(v, 2);
-        } else {
-            line_ += "null";
-        }
+        if (cam) screenPoint(pos, viewProjection);
+        else line_ += "null";
+        line_ += ", \"depth\": ";
+        num(cam ? (viewProjection * eng::Vec4(pos, 1.0f)).w : 0.0f);
+        line_ += ", \"box\": ";
+        if (cam) box(o, viewProjection);
+        else line_ += "null";
+        line_ += ", \"label\": ";
+        const auto* label = o.getComponentInChildren<eng::TextMesh>();
+        if (cam && label) screenPoint(label->transform().position(), viewProjection);
+        else line_ += "null";
         line_ += rag && rag->ragdolled() ? ", \"ragdolled\": true, \"bar\": " : ", \"ragdolled\": false, \"bar\": ";
         num(bar ? bar->fillAmount() : 0.0);
         line_ += finished ? ", \"finished\": true}" : ", \"finished\": false}";

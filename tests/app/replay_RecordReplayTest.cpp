@@ -202,6 +202,45 @@ TEST_F(Replay, AStickPushedStraightTowardsTheFinishRunsThePlayerAlongItsStartLin
     EXPECT_GT(z, 2.0) << "the runner did not run";
 }
 
+TEST_F(Replay, TheTraceShowsThePlayerInClearViewWithItsLabelOverItsOwnHead) {
+    // Every round's start, the runner pushed straight ahead: the computer runners start in their
+    // own columns, behind the player's runner, and none covers it.
+    for (const int level : {0, 1, 2, 3}) {
+        std::ofstream(dir + "/up.json") << R"({"scene": "2", "events": [{"frame": 0, "stick": [0, 1]}]})";
+        const std::string trace = dir + "/t" + std::to_string(level) + ".jsonl";
+        const Played run = race("--input " + dir + "/up.json --frames 330 --level " + std::to_string(level) +
+                                " --trace " + trace + " --data-dir " + dir + "/d" + std::to_string(level));
+        ASSERT_EQ(run.code, 0) << run.out;
+        int frames = 0;
+        for (const Json& f : traceOf(trace)) {
+            const Json& rs = f.at("runners");
+            ASSERT_EQ(rs.size(), 4u);
+            const Json& p = rs[0];
+            const auto b = p.at("box").get<std::vector<double>>();
+            const auto at = p.at("screen").get<std::vector<double>>();
+            const auto label = p.at("label").get<std::vector<double>>();
+            // The box holds the tracked hips; the label shows within the runner's own column, and
+            // while it runs, over its head by less than half its height.
+            EXPECT_TRUE(b[0] < at[0] && at[0] < b[2] && b[1] < at[1] && at[1] < b[3]) << f.at("frame");
+            EXPECT_TRUE(b[0] < label[0] && label[0] < b[2]) << f.at("frame");
+            if (!p.at("ragdolled")) {
+                EXPECT_LT(label[1], b[1]) << f.at("frame");
+                EXPECT_GT(label[1], b[1] - 0.5 * (b[3] - b[1])) << f.at("frame");
+            }
+            for (size_t k = 1; k < rs.size(); ++k) {
+                const auto o = rs[k].at("box").get<std::vector<double>>();
+                const double w = std::max(0.0, std::min(o[2], b[2]) - std::max(o[0], b[0]));
+                const double h = std::max(0.0, std::min(o[3], b[3]) - std::max(o[1], b[1]));
+                if (rs[k].at("depth").get<double>() < p.at("depth").get<double>()) {
+                    EXPECT_LT(w * h, 0.25 * (b[2] - b[0]) * (b[3] - b[1])) << "level " << level << " runner " << k;
+                }
+            }
+            ++frames;
+        }
+        EXPECT_EQ(frames, 330);
+    }
+}
+
 TEST_F(Replay, AStickPulledBackStandsThePlayerStillAndAPushForwardThenRunsIt) {
     // Pulled straight back from the first frame for 5 s of race, then pushed forward.
     std::ofstream(dir + "/back.json")
