@@ -29,6 +29,7 @@ std::string RaceReport::json() const {
     std::snprintf(tenths, sizeof tenths, "%.1f", seconds);
     j["seconds"] = std::strtod(tenths, nullptr);
     j["hits"] = hits;
+    j["state"] = state;
     j["rows"] = nlohmann::json::array();
     for (const auto& r : rows) j["rows"].push_back({{"name", r.name}, {"distance", r.distance}});
     return j.dump() + "\n";

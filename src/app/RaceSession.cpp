@@ -26,7 +26,7 @@ bool shown(const std::vector<eng::Ref<eng::GameObject>>& panels, size_t i) {
 }  // namespace
 
 RaceSession::RaceSession(eng::Engine& engine, const Options& options, std::FILE* out)
-    : engine_(engine), options_(options), out_(out), autopilot_(engine, options.seed) {
+    : engine_(engine), options_(options), out_(out), autopilot_(engine, options.seed), hash_(engine) {
     pilot_ = options.autopilot || (options.headless && options.input.empty());
     autopilot_.setSteering(options.input.empty());
     sceneLoads_ = engine_.scenes().loadCount();
@@ -100,7 +100,7 @@ void RaceSession::watch(game::GameManager& gm) {
     }
 }
 
-RaceReport RaceSession::report(game::GameManager& gm, bool win) const {
+RaceReport RaceSession::report(game::GameManager& gm, bool win) {
     RaceReport r;
     r.race = static_cast<int>(reports_.size()) + 1;
     r.level = gm.PlayerLevel;
@@ -109,6 +109,7 @@ RaceReport RaceSession::report(game::GameManager& gm, bool win) const {
     r.win = win;
     r.seconds = decidedAt_ - startedAt_;
     r.hits = hits_;
+    r.state = StateHash::hex(hash_.compute());
     const auto& names = win ? gm.Txt_Names : gm.Txt_Names_tryAgain;
     const auto& dists = win ? gm.Txt_Dist : gm.Txt_Dist_tryAgain;
     for (size_t i = 0; i < r.rows.size(); ++i) r.rows[i] = {textOf(names, i), textOf(dists, i)};

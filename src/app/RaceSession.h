@@ -14,6 +14,7 @@
 #include "app/Autopilot.h"
 #include "app/Options.h"
 #include "app/RaceReport.h"
+#include "app/StateHash.h"
 
 namespace eng {
 class Engine;
@@ -48,12 +49,13 @@ public:
 private:
     void sceneLoaded();
     void watch(game::GameManager& gm);
-    RaceReport report(game::GameManager& gm, bool win) const;
+    RaceReport report(game::GameManager& gm, bool win);
 
     eng::Engine& engine_;
     const Options& options_;
     std::FILE* out_;
     Autopilot autopilot_;
+    StateHash hash_;
     std::vector<RaceReport> reports_;
     int sceneLoads_ = -1;
     bool racing_ = false;  // the loaded scene is a race that has not been printed yet

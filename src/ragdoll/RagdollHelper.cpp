@@ -1,8 +1,10 @@
 #include "ragdoll/RagdollHelper.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/Engine.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "ragdoll/RaceHooks.h"
@@ -15,6 +17,52 @@ namespace math = eng::math;
 
 namespace {
 int64_t toUs(double seconds) { return std::llround(seconds * eng::GameClock::kMicro); }
+
+// The height of the floor under a point: the highest hit of a ray straight down from it that is
+// not one of the runner's own colliders, and never below 0.
+float floorUnder(eng::PhysicsWorld& world, const eng::Transform& root, const Vec3& from) {
+    float height = 0;
+    for (const eng::RaycastHit& hit : world.raycastAll(from, Vec3(0, -1, 0), eng::physics::kInfinity)) {
+        eng::Transform* t = hit.collider.tryGet() ? &hit.transform() : nullptr;
+        if (!t || t->isChildOf(root)) continue;
+        height = std::max(height, hit.point.y);
+    }
+    return height;
+}
+
+// A ray does not hit the collider it starts in, nor one whose surface lies within the shape's
+// collision margin of its start: a start inside a collider (not the runner's own, and no trigger)
+// rises above that collider's top first.
+Vec3 aboveCollidersAt(eng::PhysicsWorld& world, const eng::Transform& root, Vec3 from) {
+    constexpr float kProbe = 1e-3f;
+    constexpr float kClearance = 0.1f;
+    for (int pass = 0; pass < 4; ++pass) {  // stacked colliders: rise through each in turn
+        float top = from.y;
+        for (const auto& c :
+             world.overlapSphere(from, kProbe, eng::LayerMask::defaultQuery(), eng::QueryTriggers::Ignore))
+            if (!c->transform().isChildOf(root)) top = std::max(top, c->bounds().max().y + kClearance);
+        if (top == from.y) break;
+        from.y = top;
+    }
+    return from;
+}
+
+// The floor under the feet of a runner that gets up where `centre` (at the hips' height) stands:
+// the highest floor under the middle and the rim of the feet's disc. A body lying at the foot of a
+// riser has its place within a foot of the next step up, or inside it: standing on the step below,
+// the runner would have its feet inside the step above.
+float floorUnderFeet(eng::PhysicsWorld& world, const eng::Transform& root, const Vec3& centre) {
+    constexpr float kFeet = 0.1f;      // reach of the feet around the root
+    constexpr float kD = 0.70710678f;  // a diagonal's x and z
+    static constexpr float kRim[9][2] = {{0, 0},  {1, 0},     {kD, kD}, {0, 1},   {-kD, kD},
+                                         {-1, 0}, {-kD, -kD}, {0, -1},  {kD, -kD}};
+    float height = 0;
+    for (const auto& d : kRim) {
+        const Vec3 at(centre.x + kFeet * d[0], centre.y, centre.z + kFeet * d[1]);
+        height = std::max(height, floorUnder(world, root, aboveCollidersAt(world, root, at)));
+    }
+    return height;
+}
 }  // namespace
 
 void RagdollHelper::onStart() {
@@ -76,14 +124,10 @@ void RagdollHelper::onLateTick() {
     if (nowUs <= endUs() + toUs(animToGetUpTransitionTime)) {
         Vec3 offset = ragdolledHipPosition - hips.position();
         Vec3 candidate = root.position() + offset;
-        const Vec3 from = getUpRayFromHips ? Vec3(candidate.x, ragdolledHipPosition.y, candidate.z) : candidate;
-        float height = 0;
         auto& world = engine().subsystem<eng::PhysicsWorld>();
-        for (const eng::RaycastHit& hit : world.raycastAll(from, Vec3(0, -1, 0), eng::physics::kInfinity)) {
-            eng::Transform* t = hit.collider.tryGet() ? &hit.transform() : nullptr;
-            if (!t || t->isChildOf(root)) continue;
-            height = std::max(height, hit.point.y);
-        }
+        const float height = getUpRayFromHips
+                                 ? floorUnderFeet(world, root, Vec3(candidate.x, ragdolledHipPosition.y, candidate.z))
+                                 : floorUnder(world, root, candidate);
         root.setPosition({candidate.x, height, candidate.z});
 
         Vec3 ragdollDir = ragdolledHeadPosition - ragdolledFeetPosition;

@@ -36,8 +36,10 @@ public:
     float animToGetUpTransitionTime = 0.05f;
     /// Cast the ray that finds the floor under a lying runner from the height of its hips rather
     /// than from the root's candidate place, which lies about a hip height lower: under the very
-    /// floor the body lies on whenever that floor stands above height 0 (stairs). Off in the race,
-    /// whose floor is at 0 and whose raised get-up tiles must not lift the runners.
+    /// floor the body lies on whenever that floor stands above height 0 (stairs); the floor is then
+    /// the highest under the feet's reach, so that a body lying at the foot of a riser gets up on
+    /// the step above, not with its feet inside it. Off in the race, whose floor is at 0 and whose
+    /// raised get-up tiles must not lift the runners.
     bool getUpRayFromHips = false;
     /// Game-clock moment the runner last left the ragdoll state.
     float ragdollingEndTime = -100.0f;

@@ -278,6 +278,37 @@ TEST(RagdollHelper, ARunnerLyingOnARaisedFloorGetsUpOnItWhenTheRayStartsAtItsHip
     }
 }
 
+TEST(RagdollHelper, GettingUpFromTheHipsTheFeetStandOnTheHighestFloorTheyReachNeverInsideAStep) {
+    // A body lying at the foot of a riser gets up with its root beside the next step up, or inside
+    // it when the hips lie lower than that step's top (a ray does not hit the collider it starts
+    // in): on the floor under the root alone, its feet would be inside the step. Standing clear of
+    // any step, or under a roof, the runner stays on the ground.
+    struct Case {
+        const char* where;
+        Vec3 at;
+        float height;
+    } cases[] = {{"5 cm beside a low step", {3.55f, 1, 0}, 1.3f},
+                 {"inside a tall step", {0, 1, 0}, 3.0f},
+                 {"30 cm from a low step", {3.8f, 1, 0}, 1.0f},
+                 {"under a roof", {6, 1, 0}, 1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        RagdollWorld w;
+        w.addFixture("ragdoll_step.json");
+        eng::GameObject& runner = w.addRunner(c.at);
+        w.run(0.02);
+        auto& h = RagdollWorld::helper(runner);
+        h.getUpRayFromHips = true;
+        const float hipsY = RagdollWorld::hips(runner).transform().position().y;
+        ASSERT_GT(hipsY, 1.3f);
+        ASSERT_LT(hipsY, 2.8f);
+        h.ragdolled(true);
+        h.ragdolled(false);
+        w.engine().frame(0.02);
+        EXPECT_NEAR(runner.transform().position().y, c.height, 1e-3f);
+    }
+}
+
 TEST(RagdollHelper, BackToNormalStandsTheRunnerUpAndTurnsTrailsOff) {
     RagdollWorld w;
     eng::GameObject& runner = w.addRunner({1.0f, 0.7f, 2.0f}, eng::math::euler({0, 30, 0}));
