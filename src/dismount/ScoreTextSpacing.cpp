@@ -87,8 +87,13 @@ float ScoreTextSpacing::clearShift(const ScreenBox& mine, const std::vector<Scre
     // Free places lie just above or just below a number in the way; the nearest free one wins
     // (up on a tie, the way the numbers go).
     std::vector<float> shifts{0.0f};
+    // Side by side they keep the same gap: the camera moves after the numbers have settled, and a
+    // number that only just clears another sideways would lie over it by the frame's end.
+    const auto inColumn = [&](const ScreenBox& o) {
+        return overlap(mine.lo.x - gapPixels, mine.hi.x + gapPixels, o.lo.x, o.hi.x);
+    };
     for (const ScreenBox& o : taken) {
-        if (!overlap(mine.lo.x, mine.hi.x, o.lo.x, o.hi.x)) continue;
+        if (!inColumn(o)) continue;
         shifts.push_back(o.hi.y + gapPixels - mine.lo.y);
         shifts.push_back(o.lo.y - gapPixels - mine.hi.y);
     }
@@ -96,8 +101,7 @@ float ScoreTextSpacing::clearShift(const ScreenBox& mine, const std::vector<Scre
               [](float a, float b) { return std::abs(a) != std::abs(b) ? std::abs(a) < std::abs(b) : a > b; });
     for (const float s : shifts) {
         const bool clear = std::none_of(taken.begin(), taken.end(), [&](const ScreenBox& o) {
-            return overlap(mine.lo.x, mine.hi.x, o.lo.x, o.hi.x) &&
-                   overlap(mine.lo.y + s, mine.hi.y + s, o.lo.y, o.hi.y);
+            return inColumn(o) && overlap(mine.lo.y + s, mine.hi.y + s, o.lo.y, o.hi.y);
         });
         if (clear) return s;
     }
