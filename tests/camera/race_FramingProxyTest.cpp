@@ -51,9 +51,10 @@ TEST(FramingProxy, ThePlayersRunnerStaysInThePictureWhileTheOthersRunAway) {
     game::GameManager& gm = *game::GameManager::_instance;
     const eng::Transform& player = *gm._players.at(0);
     // Nobody touches the stick: the player's runner stands at the start while the computer
-    // runners run to the finish and beyond.
+    // runners run to the finish and beyond. 30 s, so that one knocked down by a car or two on
+    // the way still gets there (after 25 s none had in 3 of seeds 1 to 8).
     float worstX = 0.5f, worstY = 0.5f;
-    for (int i = 0; i < 60 * 25; ++i) {
+    for (int i = 0; i < 60 * 30; ++i) {
         engine->frame(kDt);
         if (i < 30) continue;  // the camera glides in from where the scene put it
         const eng::Camera& cam = *eng::Camera::main(*engine);
