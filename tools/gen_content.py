@@ -65,12 +65,28 @@ ENVIRONMENTS = [
      "scenery": [[0.12, 0.36, 0.26], [0.85, 0.88, 0.95], [0.50, 0.32, 0.22]],
      "path": [0.50, 0.57, 0.68], "fence": [0.80, 0.16, 0.16], "ambient": ([0.66, 0.72, 0.84], [0.46, 0.48, 0.54]),
      "prop": [0.20, 0.45, 0.70], "kind": "pines"},
-    {"name": "Night", "ground": [0.16, 0.18, 0.26], "road": [0.08, 0.08, 0.10], "mark": [0.30, 0.95, 0.95],
-     "sky": [0.20, 0.16, 0.36], "sky_top": [0.03, 0.04, 0.12],
+    {"name": "Night", "ground": [0.13, 0.14, 0.18], "road": [0.09, 0.09, 0.11], "mark": [0.30, 0.95, 0.95],
+     "sky": [0.06, 0.07, 0.15], "sky_top": [0.01, 0.015, 0.05],
      "scenery": [[0.55, 0.25, 0.75], [0.20, 0.45, 0.80], [0.95, 0.45, 0.65]],
-     "path": [0.26, 0.24, 0.36], "fence": [0.20, 0.90, 0.95], "ambient": ([0.36, 0.38, 0.56], [0.18, 0.16, 0.24]),
+     "path": [0.20, 0.20, 0.24], "fence": [0.20, 0.90, 0.95], "ambient": ([0.28, 0.30, 0.45], [0.08, 0.08, 0.12]),
      "prop": [0.95, 0.80, 0.25], "kind": "neon"},
 ]
+# Each environment's own light: the sun's (the moon's) direction as Euler angles, its colour and
+# strength, how dark its shadows are, and how strongly lamps and headlights shine ("glow": 0 by
+# day, when their pools of light are not drawn). The renderer has one directional light; at
+# night the street lamps, lit windows and headlights are drawn unlit and their light on the
+# ground as soft pools added to it.
+LIGHTS = [
+    {"rotation": (50, -30, 0), "colour": [1.0, 0.96, 0.88], "intensity": 1.0, "shadow": 0.6, "glow": 0.0},
+    {"rotation": (62, 25, 0), "colour": [1.0, 1.0, 0.93], "intensity": 0.95, "shadow": 0.6, "glow": 0.0},
+    {"rotation": (38, -55, 0), "colour": [1.0, 0.87, 0.68], "intensity": 1.15, "shadow": 0.65, "glow": 0.0},
+    {"rotation": (42, 35, 0), "colour": [0.90, 0.95, 1.0], "intensity": 0.95, "shadow": 0.5, "glow": 0.0},
+    {"rotation": (55, -20, 0), "colour": [0.55, 0.65, 0.95], "intensity": 0.5, "shadow": 0.45, "glow": 1.0},
+]
+LAMP_LIGHT = [1.0, 0.78, 0.45, 0.55]       # a street lamp's pool on the ground: colour, strength
+HEADLIGHT = [1.0, 0.93, 0.75, 0.5]         # a car's beam on the road ahead of it
+TAILLIGHT = [0.95, 0.12, 0.10, 0.3]        # and the red glow behind it
+WINDOW_LIGHT = [1.0, 0.82, 0.45]           # lit windows of the night's towers
 FOG = (16.0, 70.0)           # distances from the camera where the haze starts and where it is complete
 
 # Round r of every environment: where the player starts along x and how the lanes are laid out.
@@ -342,14 +358,22 @@ def bands(z_from, z_to, step):
     return out
 
 
+def glow_material(name, rgba):
+    MATERIALS[name] = {"shader": "Glow", "transparent": True, "properties": {"_Color": r3(rgba)}}
+    return material_path(name)
+
+
 def lamp_posts(p, env, zs, x, glow):
     pole = p.mat("lamp_pole", [0.22, 0.23, 0.26])
     bulb = p.mat("lamp_bulb", glow, shader="Unlit")
+    pool = glow_material("lamp_light", LAMP_LIGHT)
     for z in zs:
         for side in (-1, 1):
             p.put("LampPost", (side * x, 1.3, z), (0.12, 1.3, 0.12), "cylinder", pole)
             p.put("LampArm", (side * (x - 0.3), 2.55, z), (0.6, 0.08, 0.08), "box", pole)
             p.put("Lamp", (side * (x - 0.55), 2.45, z), (0.28, 0.14, 0.22), "box", bulb)
+            # Its light on the ground below, 4.4 across (the plane is 10 x 10).
+            p.put("LampLight", (side * (x - 0.55), 0.03, z), (0.44, 1, 0.44), "plane", pool)
 
 
 def city_scenery(p, env, e):
@@ -462,6 +486,7 @@ def neon_scenery(p, env, e):
     tower = p.mat("tower", [0.10, 0.11, 0.18])
     glows = [p.mat("neon_%d" % i, c, shader="Unlit") for i, c in enumerate(env["scenery"])]
     sign = p.mat("sign", [0.95, 0.85, 0.30], shader="Unlit")
+    window = p.mat("window_lit", WINDOW_LIGHT, shader="Unlit")
     lots = [(-4.0, 3.0), (-0.8, 2.4), (13.6, 2.8), (17.4, 3.6), (21.8, 3.4), (26.0, 4.2), (31.0, 4.8)]
     for side in (-1, 1):
         for i, (z, depth) in enumerate(lots):
@@ -475,7 +500,14 @@ def neon_scenery(p, env, e):
                 p.put("NeonBand", (x, f * 1.0 + 0.3, z), (w + 0.04, 0.18, depth + 0.04), "box", glow)
             if i % 3 == 1:
                 p.put("RoofSign", (x, h + 0.45, z), (w * 0.8, 0.6, 0.12), "box", sign)
-    lamp_posts(p, env, bands(-3.0, 19.0, 3.5), 4.1, [0.55, 1.0, 1.0])
+            # Lit windows on the floors between the bands, on the side that faces the course.
+            face = x - side * (w / 2 + 0.02)
+            for f in range(0, floors, 2):
+                for k in range(max(1, int(depth / 0.7))):
+                    wz = z - depth / 2 + 0.35 + k * 0.7
+                    if (f + k + i) % 3 != 0:
+                        p.put("Window", (face, f * 1.0 + 0.55, wz), (0.04, 0.4, 0.36), "box", window)
+    lamp_posts(p, env, bands(-3.0, 19.0, 3.5), 4.1, [1.0, 0.9, 0.65])
 
 
 def end_backdrop(p, env):
@@ -512,9 +544,18 @@ def build_environment(s, e, env):
     root = "env%d" % e
     sky_rgb, top_rgb = env["sky"], env["sky_top"]
     amb_sky, amb_ground = env["ambient"]
+    light = LIGHTS[e]
     s.add(root, "Environment%d" % e, active=False, components=[
         {"type": "Atmosphere", "fogColor": r3(sky_rgb + [1]), "fogStart": FOG[0], "fogEnd": FOG[1],
-         "ambientSkyColor": r3(amb_sky + [1]), "ambientGroundColor": r3(amb_ground + [1])}])
+         "ambientSkyColor": r3(amb_sky + [1]), "ambientGroundColor": r3(amb_ground + [1]),
+         "glowStrength": light["glow"]}])
+    # Only what moves casts into the shadow map (runners and cars; it is drawn every frame), at
+    # the size measured as cheapest before the runners' shadows lose their limbs.
+    s.add(root + "_light", "Sun" if light["glow"] == 0 else "Moon", parent=root, rotation=light["rotation"],
+          components=[{"type": "Light", "color": r3(light["colour"] + [1]), "intensity": light["intensity"],
+                       "shadowStrength": light["shadow"],
+                       "shadowCasters": [gen_runner.LAYER_TORSO, gen_runner.LAYER_LIMBS, CAR_LAYER],
+                       "shadowResolution": SHADOW_MAP_SIZE}])
     ground = colour_material("ground%d" % e, env["ground"])
     road = colour_material("road%d" % e, env["road"])
     mark = colour_material("mark%d" % e, env["mark"])
@@ -888,6 +929,11 @@ def car_template(car):
         part("headlight%d" % i, "Headlight", (x, base + sy * 0.45, sx / 2 + 0.01), (sz * 0.22, 0.1, 0.04), "box", head)
         part("taillight%d" % i, "Taillight", (x, base + sy * 0.45, -sx / 2 - 0.01), (sz * 0.2, 0.1, 0.04), "box",
              tail)
+    # Their light on the road, ahead and behind (drawn only where the environment's lamps shine).
+    part("headlight_beam", "HeadlightBeam", (0, 0.03, sx / 2 + 1.5), (sz * 0.085, 1, 0.3), "plane",
+         glow_material("car_headlight_beam", HEADLIGHT))
+    part("taillight_glow", "TaillightGlow", (0, 0.03, -sx / 2 - 0.45), (sz * 0.07, 1, 0.09), "plane",
+         glow_material("car_taillight_glow", TAILLIGHT))
     if car["file"] == "car_taxi":
         part("taxi_sign", "TaxiSign", (0, cabin_y + cabin_h / 2 + 0.08, cabin_z), (0.36, 0.14, 0.18), "box",
              colour_material("car_taxi_sign", [1.0, 0.95, 0.6], shader="Unlit"))
@@ -917,11 +963,6 @@ def effect_template(k):
 def build_race():
     s = Scene()
     MATERIALS.clear()
-    # Only what moves casts into the shadow map (runners and cars; it is drawn every frame), at
-    # the size measured as cheapest before the runners' shadows lose their limbs.
-    s.add("sun", "Sun", rotation=(50, -30, 0),
-          components=[{"type": "Light", "shadowCasters": [gen_runner.LAYER_TORSO, gen_runner.LAYER_LIMBS, CAR_LAYER],
-                       "shadowResolution": SHADOW_MAP_SIZE}])
     envs = [build_environment(s, e, env) for e, env in enumerate(ENVIRONMENTS)]
     obstacles = [[build_obstacles(s, e, r) for r in range(4)] for e in range(5)]
     starts = [[build_start_set(s, e, r) for r in range(4)] for e in range(5)]

@@ -7,6 +7,10 @@ For each label it prints two contrast ratios (WCAG 2 relative luminance, 1 to 21
 text against its outline (what touches the glyphs) and against the backdrop (the plate or the scene
 more than 4 pixels from any glyph or its soft edge, its brightest pixel: the worst case). A label needs 4.5 against
 one of them to read; the last line gives the worst of each over every label and file.
+
+It also prints each picture's mean scene luminance (WCAG relative luminance, 0 to 1) over the band
+between the HUD and the joystick, SCENE_ROWS, where only the race itself shows: how light or dark
+an environment looks.
 """
 import struct
 import sys
@@ -21,6 +25,10 @@ LABELS = {
     "NEXT caption": (668, 198, 64, 26),
     "bar YOU": (586, 100, 60, 24),
 }
+
+
+# Canvas rows between the bottom of the HUD card and the top of the joystick's ring.
+SCENE_ROWS = (230, 940)
 
 
 def read_png(path):
@@ -99,10 +107,24 @@ def measure(rows, rect):
     return outline, backdrop
 
 
+def scene_luminance(rows):
+    band = rows[SCENE_ROWS[0]:SCENE_ROWS[1]]
+    cache = {}
+    total = 0.0
+    for row in band:
+        for rgb in row:
+            v = cache.get(rgb)
+            if v is None:
+                v = cache[rgb] = luminance(rgb)
+            total += v
+    return total / (len(band) * len(band[0]))
+
+
 def main(paths):
     worst_outline, worst_back = 99.0, 99.0
     for path in paths:
         rows = read_png(path)
+        print("%s  scene luminance %.4f" % (path, scene_luminance(rows)))
         for name, rect in LABELS.items():
             m = measure(rows, rect)
             if m is None:

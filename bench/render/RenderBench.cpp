@@ -7,7 +7,8 @@
 //
 // RaceFrame720x1280: ms to draw one frame of the game's race scene, 4 s into an autopilot race
 // (runners, cars, trails and the HUD in view), the same frame again and again as a headless
-// screenshot draws it, at the default render scale and at full scale. Time is wall time; CPU is the whole process's,
+// screenshot draws it, at the default render scale and at full scale, and at night (level 16: the
+// lamps' and headlights' pools of light) at the default scale. Time is wall time; CPU is the whole process's,
 // the renderer's threads included, which a loaded machine disturbs less. The GL renderer's name is in the context
 // lines; with Mesa's llvmpipe, LP_NUM_THREADS sets its threads. No plain counterpart.
 //
@@ -31,6 +32,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/store/SettingsStore.h"
 #include "support/BenchGame.h"
 
 namespace {
@@ -122,11 +124,20 @@ BENCHMARK(plainLitFrame)
 
 void RaceFrame(benchmark::State& state) {
     bench::BenchGame g("render-bench", true);
+    if (const int level = static_cast<int>(state.range(1)); level != 0) {
+        // The level's environment and round, as the stored progress gives them.
+        auto& store = g.engine->subsystem<eng::SettingsStore>();
+        store.setInt("PlayerLevel", level);
+        store.setInt("Environnumber", level / 4 % 5);
+        store.setInt("Roundnumber", level % 4);
+        if (!g.engine->scenes().loadNow("2")) std::abort();
+    }
     auto& renderer = g.engine->subsystem<eng::Renderer>();
     renderer.setDrawOnRequest(true);
     renderer.setRenderScale(static_cast<float>(state.range(0)) / 100);
     app::RaceSession session(*g.engine, g.options, nullptr);
-    for (int i = 0; i < 240; ++i) session.step(1.0 / 60);
+    // 4 s of race after the countdown.
+    for (int i = 0; i < 100000 && g.engine->time().time() < 4.0; ++i) session.step(1.0 / 60);
     static const bool named = [] {
         const auto* gl = glGetString(GL_RENDERER);
         benchmark::AddCustomContext("gl_renderer", gl ? reinterpret_cast<const char*>(gl) : "?");
@@ -144,13 +155,15 @@ void RaceFrame(benchmark::State& state) {
     for (auto _ : state) draw();
     state.counters["drawCalls"] = renderer.stats().drawCalls;
     state.counters["meshes"] = renderer.stats().meshesDrawn;
-    saveShot(renderer.readPixels(), "race_scale" + std::to_string(state.range(0)));
+    saveShot(renderer.readPixels(),
+             "race_scale" + std::to_string(state.range(0)) + "_level" + std::to_string(state.range(1)));
 }
 BENCHMARK(RaceFrame)
     ->Name("RaceFrame720x1280")
-    ->ArgName("scalePercent")
-    ->Arg(static_cast<int>(eng::Renderer::kDefaultRenderScale * 100))
-    ->Arg(100)
+    ->ArgNames({"scalePercent", "level"})
+    ->Args({static_cast<int>(eng::Renderer::kDefaultRenderScale * 100), 0})
+    ->Args({100, 0})
+    ->Args({static_cast<int>(eng::Renderer::kDefaultRenderScale * 100), 16})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MeasureProcessCPUTime()

@@ -318,6 +318,35 @@ TEST(RenderPixels, AnEnabledAtmosphereSetsTheFog) {
     EXPECT_EQ(s.renderer->fogColor, (eng::Color{0, 0, 1, 1}));
 }
 
+// A glow adds its light to what lies behind it, brightest at its middle and none at its rim, stays
+// behind what stands in front of it, and shines as strongly as the environment says (not at all
+// by day).
+TEST(RenderPixels, AGlowAddsSoftLightThatTheEnvironmentScales) {
+    test::RenderedScene s("render_scene_glow.json");
+    auto img = s.frame();
+    auto at = [&](eng::Vec3 w) {
+        auto [x, y] = pixelOf(*s.engine, img, w);
+        return img.at(x, y);
+    };
+    const eng::Vec3 middle{0, 0, 9}, rim{-1.9f, 0, 9}, outside{-3, 0, 9}, post{1, 0.5f, 7};
+    EXPECT_TRUE(test::near(at(middle), 0.2f + 0.8f, 0.2f + 0.4f, 0.2f)) << "wall + colour x strength";
+    EXPECT_TRUE(test::near(at(rim), 0.2f, 0.2f, 0.2f, 0.04f)) << "it fades out before its edge";
+    EXPECT_TRUE(test::near(at(outside), 0.2f, 0.2f, 0.2f));
+    EXPECT_TRUE(test::near(at(post), 1, 0, 0)) << "the post in front of it hides it";
+
+    eng::GameObject& day = s.engine->createObject("Day");
+    day.setActive(false);
+    day.addComponent<eng::Atmosphere>().glowStrength = 0.5f;
+    day.setActive(true);
+    img = s.frame();
+    EXPECT_TRUE(test::near(at(middle), 0.2f + 0.4f, 0.2f + 0.2f, 0.2f)) << "half as strong";
+    day.setActive(false);
+    day.getComponent<eng::Atmosphere>()->glowStrength = 0;
+    day.setActive(true);
+    img = s.frame();
+    EXPECT_TRUE(test::near(at(middle), 0.2f, 0.2f, 0.2f)) << "by day glows are not drawn";
+}
+
 // Light labels get a dark outline: on a white picture, dark pixels ring the white glyphs and there
 // are none away from the label.
 TEST(RenderPixels, LightLabelsHaveADarkOutline) {

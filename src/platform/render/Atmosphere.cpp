@@ -14,6 +14,7 @@ void Atmosphere::onEnable() {
     r->fogEnd = fogEnd;
     r->ambientSky = ambientSkyColor;
     r->ambientGround = ambientGroundColor;
+    r->glowStrength = glowStrength;
 }
 
 }  // namespace eng

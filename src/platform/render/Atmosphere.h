@@ -1,5 +1,5 @@
 #pragma once
-// The distance fog and ambient light of a part of a scene (one environment of several in one file):
+// The distance fog, ambient light and glow strength of a part of a scene (one environment of several in one file):
 // while enabled it sets the renderer's, which otherwise come from the scene file's settings.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -17,6 +17,8 @@ public:
     /// Ambient light on upward and downward facing surfaces.
     Color ambientSkyColor{0.62f, 0.68f, 0.78f, 1};
     Color ambientGroundColor{0.36f, 0.33f, 0.30f, 1};
+    /// How strongly "Glow" materials shine (lamps' and headlights' light): 0 by day hides them.
+    float glowStrength = 1;
 
     void onEnable() override;
 
@@ -25,7 +27,8 @@ public:
             .field("fogStart", &Atmosphere::fogStart)
             .field("fogEnd", &Atmosphere::fogEnd)
             .field("ambientSkyColor", &Atmosphere::ambientSkyColor)
-            .field("ambientGroundColor", &Atmosphere::ambientGroundColor);
+            .field("ambientGroundColor", &Atmosphere::ambientGroundColor)
+            .field("glowStrength", &Atmosphere::glowStrength);
     }
 };
 

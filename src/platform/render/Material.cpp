@@ -68,7 +68,7 @@ std::shared_ptr<Material> Material::load(const std::string& contentPath, Engine&
         if (key == "shader") {
             if (!value.is_string()) throw std::runtime_error("shader must be a name");
             m->shader = value.get<std::string>();
-            if (m->shader != "Lit" && m->shader != "Unlit" && m->shader != "Projector")
+            if (m->shader != "Lit" && m->shader != "Unlit" && m->shader != "Projector" && m->shader != "Glow")
                 throw std::runtime_error("unknown shader '" + m->shader + "'");
         } else if (key == "transparent") {
             if (!value.is_boolean()) throw std::runtime_error("transparent must be true or false");

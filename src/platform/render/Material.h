@@ -8,7 +8,10 @@
 // "Lit" and "Unlit" also take "_ColorTop" with "_GradientBottom" and "_GradientTop" (world heights):
 // the colour blends from "_Color" to "_ColorTop" between the two (a sky backdrop); "_Fog": 0 keeps
 // the scene's distance fog off the material.
-// Shaders: "Lit" (the directional light, shadows), "Unlit" (colour and texture only) and
+// Shaders: "Lit" (the directional light, shadows), "Unlit" (colour and texture only), "Glow" (a
+// soft pool of light over the mesh's uv square, added to what lies below it: "_Color" is the
+// light's colour, its alpha the strength, scaled by the renderer's glowStrength; at 0, as by day,
+// glows are not drawn) and
 // "Projector" (a box that projects a soft blob onto the scene through "_WorldToProjector";
 // it needs the camera's depth texture). A projector's "ignoreLayers" (a list of layer numbers)
 // keeps its blob off whatever opaque objects of those layers show, as a shadow under a

@@ -116,6 +116,8 @@ struct Renderer::Gpu {
     ShaderProgram depth{"depth", shaders::kPositionVertex, shaders::kDepthFragment};
     ShaderProgram projector{"projector", shaders::kPositionVertex, shaders::kProjectorFragment};
     ShaderProgram blob{"blob", shaders::kBlobVertex, shaders::kBlobFragment};
+    // Made when a scene first shows a glow (most frames of most scenes have none).
+    std::unique_ptr<ShaderProgram> glow;
     // The quad a blob lies on (the 10 x 10 plane, scaled to each box's footprint).
     std::shared_ptr<Mesh> blobPlane = Mesh::plane();
     std::vector<Mat4> blobModels;
@@ -450,6 +452,7 @@ struct SceneLighting {
     std::optional<Color> fogColor;
     float fogStart = 0;
     float fogEnd = 0;
+    float glowStrength = 1;
 };
 
 // One reading for the check before a load and for applying after it.
@@ -461,6 +464,7 @@ SceneLighting readLighting(const nlohmann::json& s, std::vector<SettingProblem>*
     readSetting(s, "fogColor", "", out, [&](const Json& v) { l.fogColor = readColor(v); });
     readSetting(s, "fogStart", "", out, [&](const Json& v) { l.fogStart = readFloat(v); });
     readSetting(s, "fogEnd", "", out, [&](const Json& v) { l.fogEnd = readFloat(v); });
+    readSetting(s, "glowStrength", "", out, [&](const Json& v) { l.glowStrength = readFloat(v); });
     return l;
 }
 
@@ -477,6 +481,7 @@ void Renderer::onSceneLoaded(Engine&, const nlohmann::json& s) {
     if (l.fogColor) fogColor = *l.fogColor;
     fogStart = l.fogStart;
     fogEnd = l.fogEnd;
+    glowStrength = l.glowStrength;
 }
 
 RgbaImage Renderer::readPixels() const {
@@ -553,7 +558,7 @@ struct Renderer::View {
     Mat4 viewProj{1.0f};
     Vec3 position{0.0f};
     Quat rotation{1, 0, 0, 0};
-    std::vector<DrawItem> opaque, blended, projectors;
+    std::vector<DrawItem> opaque, blended, projectors, glows;
 };
 
 namespace {
@@ -671,6 +676,7 @@ void Renderer::onRender(Engine& e) {
         opaquePass(frame, view);
         projectorPass(frame, view);
         blendedPass(frame, view);
+        glowPass(view);
         effectsPass(frame, view);
     }
     finishScene();
@@ -801,6 +807,7 @@ Renderer::View Renderer::cameraView(const Camera& cam, const Frame& frame) {
                           radius,
                           stencil};
             if (mat->shader == "Projector") v.projectors.push_back(item);
+            else if (mat->shader == "Glow") v.glows.push_back(item);
             else if (mat->transparent) v.blended.push_back(item);
             else v.opaque.push_back(item);
         }
@@ -827,7 +834,9 @@ void Renderer::shadowPass(const Frame& frame, const View& view) {
         if (!meshRef || !r->castShadows || !light.shadowCasters.contains(r->gameObject().layer())) continue;
         bool solid = false;
         for (const auto& m : r->drawnMaterials())
-            if (const Material* mat = m.tryGet(); mat && !mat->transparent && mat->shader != "Projector") solid = true;
+            if (const Material* mat = m.tryGet();
+                mat && !mat->transparent && mat->shader != "Projector" && mat->shader != "Glow")
+                solid = true;
         if (!solid) continue;
         Vec3 centre = Vec3(frame.models[i] * Vec4(meshRef->bounds().center, 1));
         const float radius = boundingRadius(*meshRef, r->transform());
@@ -1076,6 +1085,42 @@ void Renderer::blendedPass(const Frame& frame, View& view) {
     }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void Renderer::glowPass(const View& view) {
+    if (view.glows.empty() || !(glowStrength > 0)) return;
+    Gpu& g = *gpu_;
+    if (!g.glow) g.glow = std::make_unique<ShaderProgram>("glow", shaders::kGlowVertex, shaders::kGlowFragment);
+    bindTarget();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    // Lying on the ground, in front of it, behind whatever stands in front of it.
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    g.glow->use();
+    g.glow->set("uViewProj", view.viewProj);
+    // Additive light needs no order; items of one material go together.
+    std::vector<DrawItem> items = view.glows;
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.material != b.material ? a.material < b.material : a.mesh < b.mesh;
+    });
+    g.upload(items);
+    for (size_t b = 0; b < items.size();) {
+        size_t end = b;
+        while (end < items.size() && items[end].material == items[b].material && items[end].mesh == items[b].mesh)
+            ++end;
+        const Color c = items[b].material->color();
+        g.glow->set("uColor", Vec4(c.r, c.g, c.b, c.a * glowStrength));
+        g.drawRun(items, b, end, static_cast<GLsizei>(b), stats_.drawCalls);
+        b = end;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_CULL_FACE);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void Renderer::effectsPass(const Frame& frame, const View& view) {

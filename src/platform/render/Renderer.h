@@ -1,7 +1,8 @@
 #pragma once
 // The renderer subsystem: in the frame's render step it draws every enabled camera (shadow map,
 // opaque meshes batched by mesh and material and drawn instanced, the scene depth when a camera
-// asks for it, projectors, then blended meshes back to front, trails, particles and 3D text) and
+// asks for it, projectors, blended meshes back to front, glows added on top, then trails,
+// particles and 3D text) and
 // then the UI canvas, into its own framebuffer; windowed runs show that framebuffer in the window.
 // With no-render it draws nothing and touches no GL at all; drawing on request, it draws only the
 // frames asked for and the others cost no GL work. A projector stays off the layers its
@@ -86,12 +87,14 @@ public:
     const RenderStats& stats() const { return stats_; }
 
     /// Scene lighting from the scene file's settings ("ambientSkyColor", "ambientGroundColor",
-    /// "fogColor", "fogStart", "fogEnd"); these are the values in force.
+    /// "fogColor", "fogStart", "fogEnd", "glowStrength"); these are the values in force.
     Color ambientSky{0.62f, 0.68f, 0.78f, 1};
     Color ambientGround{0.36f, 0.33f, 0.30f, 1};
     Color fogColor{0.75f, 0.85f, 0.95f, 1};
     float fogStart = 0;
     float fogEnd = 0;
+    /// Scales every "Glow" material; at 0 none is drawn.
+    float glowStrength = 1;
 
 private:
     struct Gpu;
@@ -106,6 +109,7 @@ private:
     void opaquePass(const Frame& frame, View& view);
     void projectorPass(const Frame& frame, const View& view);
     void blendedPass(const Frame& frame, View& view);
+    void glowPass(const View& view);
     void effectsPass(const Frame& frame, const View& view);
     void uiPass(Engine& engine);
     void finishScene();

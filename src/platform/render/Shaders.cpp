@@ -246,6 +246,35 @@ void main() {
 }
 )";
 
+const char* const kGlowVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+uniform mat4 uViewProj;
+out vec2 vUv;
+void main() {
+    vUv = aUv * 2.0 - 1.0;
+    gl_Position = uViewProj * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0);
+}
+)";
+
+// Premultiplied for additive blending: the light's colour times its strength times the falloff.
+const char* const kGlowFragment = R"(#version 300 es
+precision mediump float;
+uniform vec4 uColor;
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+    float f = 1.0 - clamp(dot(vUv, vUv), 0.0, 1.0);
+    f *= f;
+    if (f <= 0.002) discard;
+    fragColor = vec4(uColor.rgb * (uColor.a * f), 1.0);
+}
+)";
+
 std::string withDefines(const char* source, const std::string& defines) {
     const std::string s = source;
     const size_t line = s.find('\n') + 1;  // after the #version line, which must come first

@@ -22,6 +22,11 @@ extern const char* const kProjectorFragment;
 extern const char* const kBlobVertex;
 extern const char* const kBlobFragment;
 
+/// A soft pool of light over a mesh's uv square (brightest at its middle, none at its edge),
+/// added to what lies below it: lamps' light on the ground, headlights on the road.
+extern const char* const kGlowVertex;
+extern const char* const kGlowFragment;
+
 /// A source with lines of defines put after its #version line.
 std::string withDefines(const char* source, const std::string& defines);
 
