@@ -21,3 +21,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+
+# Debian's arm64 JVM (openjdk-17-jre-headless:arm64, beside the host's) for the bridge and the tests
+# that start it; the JNI headers are the host's, which are the same for both.
+set(arm64_jvm /usr/lib/jvm/java-17-openjdk-arm64/lib/server/libjvm.so)
+if(EXISTS ${arm64_jvm})
+  set(JAVA_JVM_LIBRARY ${arm64_jvm} CACHE FILEPATH "The arm64 JVM library" FORCE)
+endif()
