@@ -47,6 +47,8 @@ foreach(source IN LISTS portable_math_sources)
 endforeach()
 
 add_library(portable_math OBJECT ${portable_math_sources})
+# Third-party sources with file-local names of their own: never batched (cmake/FastBuild.cmake).
+set_target_properties(portable_math PROPERTIES UNITY_BUILD OFF)
 target_include_directories(portable_math PRIVATE
   ${RACE_MUSL_SOURCE_DIR}/src/src/internal ${RACE_MUSL_SOURCE_DIR}/src/arch/generic)
 # musl's own flags for its math (C99, exact rounding-mode semantics, no excess precision), no

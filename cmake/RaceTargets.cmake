@@ -13,6 +13,11 @@ function(race_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(PkgConfig::BULLET IN_LIST ARG_DEPS)
+    race_precompiled(${name} Physics)
+  else()
+    race_precompiled(${name} Engine)
+  endif()
 endfunction()
 
 # race_test(NAME [DIRS dir...] [LIBS lib...] [ENV VAR=value...])
@@ -33,6 +38,7 @@ function(race_test name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_support GTest::gtest GTest::gtest_main GTest::gmock)
+  race_precompiled(${name} Tests)
   # The environment goes in through `cmake -E env` as the test launcher: gtest_discover_tests
   # flattens a list-valued ENVIRONMENT property so that only its first variable would be set.
   # A cross-compiled test runs under the toolchain's emulator (qemu) after the environment is set.

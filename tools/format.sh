@@ -11,7 +11,10 @@ if ! command -v clang-format >/dev/null 2>&1; then
   "${as_root[@]}" apt-get update -qq
   "${as_root[@]}" apt-get install -y -qq --no-install-recommends clang-format >/dev/null
 fi
-mapfile -t files < <(git ls-files '*.cpp' '*.h')
+# Tracked and new (untracked, not ignored) sources alike: a new file is checked before it is added.
+mapfile -t listed < <(git ls-files --cached --others --exclude-standard '*.cpp' '*.h')
+files=()
+for f in "${listed[@]}"; do [ -f "$f" ] && files+=("$f"); done
 if [ "${1:-}" = "--check" ]; then
   differ=()
   for f in "${files[@]}"; do

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr double kDt = 1.0 / 60.0;
+using test::kDt;
 
 class AutopilotScene : public ::testing::Test {
 protected:

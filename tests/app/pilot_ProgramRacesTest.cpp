@@ -10,23 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "app/ProgramRaces.h"
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
-#include "support/ProgramRun.h"
 #include "support/TestSupport.h"
 
+using apptest::Played;
+using apptest::Stored;
+using apptest::storedIn;
+
 namespace {
-
-struct Played {
-    int code;
-    std::string out;  // stdout only: the log goes to stderr
-};
-
-Played race(const std::string& args) {
-    const test::CommandRun run = test::runCommand(RACE_BINARY " --headless --no-render --content-dir " +
-                                                  test::contentDir() + " " + args + " 2>/dev/null");
-    return {run.code, run.output};
-}
 
 std::vector<std::string> lines(const std::string& s) {
     std::vector<std::string> out;
@@ -35,24 +28,14 @@ std::vector<std::string> lines(const std::string& s) {
     return out;
 }
 
-struct Stored {
-    int level, environment, round;
-};
-
-Stored storedIn(const std::string& dir) {
-    eng::Log log;
-    log.setStderr(false);
-    eng::SettingsStore store(dir, log);
-    return {store.getInt("PlayerLevel", 0), store.getInt("Environnumber", 0), store.getInt("Roundnumber", 0)};
-}
-
 }  // namespace
 
 TEST(ProgramRaces, PrintsOneBlockPerRaceAndTheSameSeedPrintsTheSameRaces) {
     const std::string dir = test::makeTempDir("pilot-program");
-    const Played first = race("--races 2 --seed 4 --data-dir " + dir + "/a");
+    const Played first = apptest::playHeadless("--races 2 --seed 4 --data-dir " + dir + "/a");
     // Watched the second time: writing the flight trace reads every body and must not change the race.
-    const Played again = race("--races 2 --seed 4 --data-dir " + dir + "/b --trace " + dir + "/trace.jsonl");
+    const Played again =
+        apptest::playHeadless("--races 2 --seed 4 --data-dir " + dir + "/b --trace " + dir + "/trace.jsonl");
     ASSERT_EQ(first.code, 0) << first.out;
     EXPECT_EQ(again.code, 0);
     EXPECT_EQ(first.out, again.out);
@@ -92,7 +75,7 @@ TEST(ProgramRaces, JsonFromTheStoredProgressOneObjectPerRace) {
         store.setInt("Environnumber", 4);
         store.setInt("Roundnumber", 3);
     }
-    const Played run = race("--races 2 --json --seed 9 --data-dir " + dir);
+    const Played run = apptest::playHeadless("--races 2 --json --seed 9 --data-dir " + dir);
     ASSERT_EQ(run.code, 0) << run.out;
     const auto l = lines(run.out);
     ASSERT_EQ(l.size(), 2u) << run.out;

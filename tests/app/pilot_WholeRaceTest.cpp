@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double kDt = 1.0 / 60.0;
+using test::kDt;
 
 struct Progress {
     int level, environment, round;

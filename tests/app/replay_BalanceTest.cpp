@@ -15,27 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "support/ProgramRun.h"
+#include "app/ProgramRaces.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 using Json = nlohmann::json;
 
-struct Played {
-    int code;
-    std::string out;
-};
-
-Played race(const std::string& args) {
-    const test::CommandRun run =
-        test::runCommand(RACE_BINARY " --content-dir " + test::contentDir() + " " + args + " 2>/dev/null");
-    return {run.code, run.output};
-}
-
 TEST(Balance, TheTableAgreesWithTheRacesItRan) {
     const std::string dir = test::makeTempDir("replay-balance");
-    const Played run = race("--balance --seeds 3 --levels 2 --data-dir " + dir);
+    const apptest::Played run = apptest::playHeadless("--balance --seeds 3 --levels 2 --data-dir " + dir);
     ASSERT_EQ(run.code, 0) << run.out;
 
     std::ifstream in(dir + "/balance.json");
@@ -57,8 +46,8 @@ TEST(Balance, TheTableAgreesWithTheRacesItRan) {
         for (const Json& r : runs) {
             // The same race on its own: the autopilot from an empty store at that level.
             const std::string data = dir + "/one-" + std::to_string(l) + "-" + r.at("seed").dump();
-            const Played one = race("--headless --no-render --json --races 1 --seed " + r.at("seed").dump() +
-                                    " --level " + std::to_string(l) + " --data-dir " + data);
+            const apptest::Played one = apptest::playHeadless("--json --races 1 --seed " + r.at("seed").dump() +
+                                                              " --level " + std::to_string(l) + " --data-dir " + data);
             ASSERT_EQ(one.code, 0);
             const Json j = Json::parse(one.out);
             EXPECT_EQ(j.at("level"), l);

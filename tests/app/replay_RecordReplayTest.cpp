@@ -15,25 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Log.h"
-#include "platform/store/SettingsStore.h"
-#include "support/ProgramRun.h"
+#include "app/ProgramRaces.h"
 #include "support/TestSupport.h"
+
+using apptest::Played;
+using apptest::storedIn;
 
 namespace {
 
 using Json = nlohmann::json;
-
-struct Played {
-    int code;
-    std::string out;  // stdout: the printed races
-};
-
-Played race(const std::string& args) {
-    const test::CommandRun run = test::runCommand(RACE_BINARY " --headless --no-render --content-dir " +
-                                                  test::contentDir() + " " + args + " 2>/dev/null");
-    return {run.code, run.output};
-}
 
 std::string readFile(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
@@ -51,18 +41,6 @@ std::vector<std::string> hashes(const std::vector<Json>& trace) {
     std::vector<std::string> out;
     for (const Json& f : trace) out.push_back(f.at("hash"));
     return out;
-}
-
-struct Stored {
-    int level, environment, round;
-    bool operator==(const Stored&) const = default;
-};
-
-Stored storedIn(const std::string& dir) {
-    eng::Log log;
-    log.setStderr(false);
-    eng::SettingsStore store(dir, log);
-    return {store.getInt("PlayerLevel", -1), store.getInt("Environnumber", -1), store.getInt("Roundnumber", -1)};
 }
 
 /// A designer field of a component of the race scene (the last one of that type); NaN without one.
@@ -89,8 +67,8 @@ protected:
 
 TEST_F(Replay, ARaceRecordedFromTheMenuReplaysToTheSameRowsHashesAndStore) {
     // As a windowed run plays: from the menu, the autopilot tapping Start, racing, tapping the panel.
-    const Played rec = race("--scene menu --autopilot --races 1 --seed 5 --record " + dir + "/rec.json --trace " + dir +
-                            "/a.jsonl --data-dir " + dir + "/a");
+    const Played rec = apptest::playHeadless("--scene menu --autopilot --races 1 --seed 5 --record " + dir +
+                                             "/rec.json --trace " + dir + "/a.jsonl --data-dir " + dir + "/a");
     ASSERT_EQ(rec.code, 0) << rec.out;
     const Json script = Json::parse(readFile(dir + "/rec.json"));
     EXPECT_EQ(script.at("seed"), 5);
@@ -101,8 +79,8 @@ TEST_F(Replay, ARaceRecordedFromTheMenuReplaysToTheSameRowsHashesAndStore) {
     EXPECT_TRUE(events.back().contains("tap")) << "the result panel's button comes last: " << events.back();
 
     // The seed, the scene and the frame time come from the script; the replay records itself too.
-    const Played again = race("--input " + dir + "/rec.json --races 1 --trace " + dir + "/b.jsonl --record " + dir +
-                              "/rec2.json --data-dir " + dir + "/b");
+    const Played again = apptest::playHeadless("--input " + dir + "/rec.json --races 1 --trace " + dir +
+                                               "/b.jsonl --record " + dir + "/rec2.json --data-dir " + dir + "/b");
     ASSERT_EQ(again.code, 0) << again.out;
     EXPECT_EQ(again.out, rec.out);
     const auto a = traceOf(dir + "/a.jsonl"), b = traceOf(dir + "/b.jsonl");
@@ -121,8 +99,8 @@ TEST_F(Replay, DifferentSeedsGiveDifferentHashesAndTheSameSeedTheSame) {
         const char* seed;
     } runs[] = {{"one", "1"}, {"two", "2"}, {"again", "1"}};
     for (const auto& r : runs)
-        ASSERT_EQ(race(std::string("--races 1 --frames 300 --seed ") + r.seed + " --trace " + dir + "/" + r.name +
-                       ".jsonl --data-dir " + dir + "/" + r.name)
+        ASSERT_EQ(apptest::playHeadless(std::string("--races 1 --frames 300 --seed ") + r.seed + " --trace " + dir +
+                                        "/" + r.name + ".jsonl --data-dir " + dir + "/" + r.name)
                       .code,
                   0);
     const auto one = hashes(traceOf(dir + "/one.jsonl")), two = hashes(traceOf(dir + "/two.jsonl"));
@@ -146,7 +124,8 @@ TEST_F(Replay, AStickHeldAtOneDeflectionStepsThePlayerSidewaysAtThatFractionOfIt
     constexpr double kH = -0.5;
     constexpr double kDt = 1.0 / 60.0;
     std::ofstream(dir + "/stick.json") << R"({"scene": "2", "events": [{"frame": 0, "stick": [-0.5, 0.25]}]})";
-    const Played run = race("--input " + dir + "/stick.json --races 1 --trace " + dir + "/t.jsonl --data-dir " + dir);
+    const Played run =
+        apptest::playHeadless("--input " + dir + "/stick.json --races 1 --trace " + dir + "/t.jsonl --data-dir " + dir);
     ASSERT_EQ(run.code, 0) << run.out;
     const double speed = designerValue("Player", "speed");
     ASSERT_GT(speed, 0);
@@ -185,7 +164,8 @@ TEST_F(Replay, AStickHeldAtOneDeflectionStepsThePlayerSidewaysAtThatFractionOfIt
 
 TEST_F(Replay, AStickPushedStraightTowardsTheFinishRunsThePlayerAlongItsStartLine) {
     std::ofstream(dir + "/up.json") << R"({"scene": "2", "events": [{"frame": 0, "stick": [0, 1]}]})";
-    const Played run = race("--input " + dir + "/up.json --races 1 --trace " + dir + "/t.jsonl --data-dir " + dir);
+    const Played run =
+        apptest::playHeadless("--input " + dir + "/up.json --races 1 --trace " + dir + "/t.jsonl --data-dir " + dir);
     ASSERT_EQ(run.code, 0) << run.out;
     EXPECT_NE(run.out.find("race 1  level 0"), std::string::npos) << run.out;
     const auto trace = traceOf(dir + "/t.jsonl");
@@ -208,8 +188,9 @@ TEST_F(Replay, TheTraceShowsThePlayerInClearViewWithItsLabelOverItsOwnHead) {
     for (const int level : {0, 1, 2, 3}) {
         std::ofstream(dir + "/up.json") << R"({"scene": "2", "events": [{"frame": 0, "stick": [0, 1]}]})";
         const std::string trace = dir + "/t" + std::to_string(level) + ".jsonl";
-        const Played run = race("--input " + dir + "/up.json --frames 330 --level " + std::to_string(level) +
-                                " --trace " + trace + " --data-dir " + dir + "/d" + std::to_string(level));
+        const Played run =
+            apptest::playHeadless("--input " + dir + "/up.json --frames 330 --level " + std::to_string(level) +
+                                  " --trace " + trace + " --data-dir " + dir + "/d" + std::to_string(level));
         ASSERT_EQ(run.code, 0) << run.out;
         int frames = 0;
         for (const Json& f : traceOf(trace)) {
@@ -245,7 +226,8 @@ TEST_F(Replay, AStickPulledBackStandsThePlayerStillAndAPushForwardThenRunsIt) {
     // Pulled straight back from the first frame for 5 s of race, then pushed forward.
     std::ofstream(dir + "/back.json")
         << R"({"scene": "2", "events": [{"frame": 0, "stick": [0, -1]}, {"t": 5, "stick": [0, 1]}]})";
-    const Played run = race("--input " + dir + "/back.json --frames 700 --trace " + dir + "/t.jsonl --data-dir " + dir);
+    const Played run = apptest::playHeadless("--input " + dir + "/back.json --frames 700 --trace " + dir +
+                                             "/t.jsonl --data-dir " + dir);
     ASSERT_EQ(run.code, 0) << run.out;
     const auto trace = traceOf(dir + "/t.jsonl");
     Json start;

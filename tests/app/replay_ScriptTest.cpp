@@ -16,12 +16,12 @@
 
 namespace {
 
-struct Outcome {
+struct Logged {
     int code;
     std::string err;
 };
 
-Outcome race(const std::string& args, const std::string& dir) {
+Logged playLogged(const std::string& args, const std::string& dir) {
     const std::string errFile = dir + "/stderr.txt";
     const std::string cmd = RACE_BINARY " --headless --no-render --content-dir " + test::contentDir() + " --data-dir " +
                             dir + "/data " + args + " >/dev/null 2>" + errFile;
@@ -75,11 +75,11 @@ TEST(InputScript, BadScriptsExitWithCode2NamingTheFileTheEventAndTheReason) {
     const std::string file = dir + "/bad.json";
     for (const auto& r : rows) {
         std::ofstream(file, std::ios::trunc) << r.text;
-        const Outcome run = race("--input " + file, dir);
+        const Logged run = playLogged("--input " + file, dir);
         EXPECT_EQ(run.code, 2) << r.text << "\n" << run.err;
         EXPECT_NE(run.err.find("race: " + file + ": " + r.says), std::string::npos) << r.text << "\n" << run.err;
     }
-    const Outcome missing = race("--input " + dir + "/none.json", dir);
+    const Logged missing = playLogged("--input " + dir + "/none.json", dir);
     EXPECT_EQ(missing.code, 2);
     EXPECT_NE(missing.err.find(dir + "/none.json: cannot be read"), std::string::npos) << missing.err;
     std::filesystem::remove_all(dir);

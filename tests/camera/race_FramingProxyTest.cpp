@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double kDt = 1.0 / 60.0;
+using test::kDt;
 
 TEST(FramingProxy, FollowsItsTargetWithinTheBoxAroundItsAnchor) {
     auto engine = test::makeGameEngine(test::fixturesDir());

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double kDt = 0.02;
+using test::kStepDt;
 
 app::Options drawingOptions() {
     app::Options o = test::headlessOptions();
@@ -36,7 +36,7 @@ struct Occluders : ::testing::Test {
 };
 
 TEST_F(Occluders, TheObstacleInTheWayFadesInItsListedSlotsOnly) {
-    engine->frame(kDt);
+    engine->frame(kStepDt);
     EXPECT_EQ(slot("Near", 0), "race_faded.json");
     EXPECT_EQ(slot("Near", 1), "race_other.json");
     EXPECT_EQ(slot("Side", 0), "race_other.json");
@@ -44,14 +44,14 @@ TEST_F(Occluders, TheObstacleInTheWayFadesInItsListedSlotsOnly) {
 }
 
 TEST_F(Occluders, MovingFromOneObstacleToAnotherKeepsBothFadedUntilTheViewIsClear) {
-    engine->frame(kDt);
+    engine->frame(kStepDt);
     o("Near").transform().setPosition({-20, 0, 5});
     o("Side").transform().setPosition({0, 0, 6});
-    engine->frame(kDt);
+    engine->frame(kStepDt);
     EXPECT_EQ(slot("Near", 0), "race_faded.json");
     EXPECT_EQ(slot("Side", 0), "race_faded.json");
     o("Side").transform().setPosition({20, 0, 6});
-    engine->frame(kDt);  // the ray now meets the player: everything back to normal
+    engine->frame(kStepDt);  // the ray now meets the player: everything back to normal
     for (const char* n : {"Near", "Side", "Behind"}) {
         EXPECT_EQ(slot(n, 0), "race_normal.json") << n;
         EXPECT_EQ(slot(n, 1), "race_other.json") << n;
@@ -61,10 +61,10 @@ TEST_F(Occluders, MovingFromOneObstacleToAnotherKeepsBothFadedUntilTheViewIsClea
 TEST_F(Occluders, AnObstacleUpToFiveUnitsBehindThePlayerFadesWhenNothingIsNearer) {
     o("Near").transform().setPosition({-20, 0, 5});
     o("Player").getComponent<eng::Collider>()->setEnabled(false);
-    engine->frame(kDt);
+    engine->frame(kStepDt);
     EXPECT_EQ(slot("Behind", 0), "race_faded.json");
     o("Behind").transform().setPosition({0, 0, 15.5f});  // 5.5 behind: out of reach, nothing hit
-    engine->frame(kDt);
+    engine->frame(kStepDt);
     EXPECT_EQ(slot("Behind", 0), "race_normal.json");
 }
 
@@ -73,20 +73,20 @@ TEST_F(Occluders, AnObstacleWithoutRendererIsNamedOnlyWhenTheRayHitsSomething) {
     bare.setTag("Obstacle");
     o("Near").transform().setPosition({-20, 0, 5});
     eng::LogCapture log(engine->log());
-    engine->frame(kDt);
+    engine->frame(kStepDt);
     EXPECT_EQ(log.count("NAme\tBare"), 1);
     EXPECT_EQ(slot("Near", 0), "race_normal.json");  // the others are still restored
     o("Player").getComponent<eng::Collider>()->setEnabled(false);
     o("Behind").transform().setPosition({0, 0, 30});
     log.clear();
-    engine->frame(kDt);
+    engine->frame(kStepDt);
     EXPECT_EQ(log.count("NAme"), 0);
 }
 
 TEST_F(Occluders, WhereNothingCanBeDrawnEveryMaterialStaysAsLoaded) {
     engine = test::makeGameEngine(test::fixturesDir());  // draws nothing
     ASSERT_TRUE(engine->scenes().loadNow("race_occluders.json"));
-    engine->frame(kDt);
+    engine->frame(kStepDt);
     for (const char* n : {"Near", "Side", "Behind"}) {
         EXPECT_EQ(slot(n, 0), "race_other.json") << n;
         EXPECT_EQ(slot(n, 1), "race_other.json") << n;

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr double kDt = 1.0 / 60.0;
+using test::kDt;
 
 struct Start {
     std::unique_ptr<eng::Engine> engine = test::makeGameEngine(test::contentDir(), 3);

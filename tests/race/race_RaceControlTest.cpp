@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kDt = 1.0 / 60.0;
+using test::kDt;
 
 struct Control : ::testing::Test {
     std::unique_ptr<eng::Engine> engine = test::makeGameEngine(test::contentDir());

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr double kDt = 1.0 / 60.0;
+using test::kDt;
 
 struct Result {
     bool win = false;
@@ -32,9 +32,9 @@ struct Result {
     bool operator==(const Result&) const = default;
 };
 
-struct Race {
+struct PlayedRace {
     std::unique_ptr<eng::Engine> engine;
-    explicit Race(uint32_t seed = 7) : engine(test::makeGameEngine(test::contentDir(), seed)) {
+    explicit PlayedRace(uint32_t seed = 7) : engine(test::makeGameEngine(test::contentDir(), seed)) {
         engine->scenes().loadBuildList();
         EXPECT_TRUE(engine->scenes().loadNow("2"));
     }
@@ -94,7 +94,7 @@ struct Race {
 TEST(WholeRace, TheSameSeedGivesTheSameRows) {
     // One engine at a time: the race controller's instance is the class's, not the engine's.
     auto once = [] {
-        Race race(11);
+        PlayedRace race(11);
         return race.play();
     };
     const Result ra = once();
@@ -104,7 +104,7 @@ TEST(WholeRace, TheSameSeedGivesTheSameRows) {
 }
 
 TEST(WholeRace, AWinAdvancesTheStoreByOneLevelAndALossLeavesItAlone) {
-    Race race;
+    PlayedRace race;
     // No traffic: the runner that holds the stick outruns the pausing computer runners.
     race.noTraffic();
     const Result won = race.play();
@@ -123,7 +123,7 @@ TEST(WholeRace, AWinAdvancesTheStoreByOneLevelAndALossLeavesItAlone) {
 }
 
 TEST(WholeRace, TwentyCompletedLevelsVisitEveryEnvironmentAndRoundOnce) {
-    Race race;
+    PlayedRace race;
     std::set<std::pair<int, int>> seen;
     for (int level = 0; level < 20; ++level) {
         game::GameManager& gm = race.gm();

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double kDt = 0.02;
+using test::kStepDt;
 
 struct AIRunner : ::testing::Test {
     std::unique_ptr<eng::Engine> engine;
@@ -40,7 +40,7 @@ TEST_F(AIRunner, TakesANameFromTheListOfItsNumber) {
     for (uint32_t seed = 1; seed <= 80 && seen.size() < 6; ++seed) {
         load(seed, 2);
         ai->setEnabled(true);
-        engine->frame(kDt);
+        engine->frame(kStepDt);
         seen.insert(ai->Playername);
     }
     EXPECT_EQ(seen, (std::set<std::string>{"Tia", "Rad", "Alex", "Marie", "Pauline", "Bart"}));
@@ -51,7 +51,7 @@ TEST_F(AIRunner, ANumberOutsideOneToThreeKeepsTheDesignerNameButStillPlaces) {
         load(1, number);
         ai->Playername = "Designer";
         ai->setEnabled(true);
-        engine->frame(kDt);
+        engine->frame(kStepDt);
         EXPECT_EQ(ai->Playername, "Designer") << number;
         EXPECT_EQ(ai->_points.size(), 5u);
         // Placed on child AInumber before the first approach step.
@@ -65,7 +65,7 @@ TEST_F(AIRunner, ArrivesAtExactlyTwoHundredthsAndFacesTheCourse) {
     ai->setEnabled(true);
     root().setPosition({0.02f, 0, 0});
     root().setRotation(eng::math::lookRotation({1, 0, 0}));
-    engine->frame(kDt);
+    engine->frame(kStepDt);
     EXPECT_FALSE(ai->isRunning);
     EXPECT_EQ(root().rotation(), eng::math::kIdentity);
     EXPECT_EQ(root().position(), eng::Vec3(0.02f, 0, 0));  // no approach step on arrival
@@ -74,7 +74,7 @@ TEST_F(AIRunner, ArrivesAtExactlyTwoHundredthsAndFacesTheCourse) {
     allPointsAt(0.0f);
     ai->setEnabled(true);
     root().setPosition({0.021f, 0, 0});
-    engine->frame(kDt);
+    engine->frame(kStepDt);
     EXPECT_TRUE(ai->isRunning);
     EXPECT_LT(root().position().x, 0.021f);
 }
@@ -84,7 +84,7 @@ TEST_F(AIRunner, ApproachesItsPointByTwiceTheFrameTimeOfTheGap) {
     allPointsAt(-1.0f);
     ai->setEnabled(true);
     root().setPosition({1.0f, 0, 0});
-    engine->frame(kDt);
+    engine->frame(kStepDt);
     EXPECT_NEAR(root().position().x, 1.0f - 2.0f * 0.04f, 1e-5);  // 4 % of the 2-unit gap
     EXPECT_NEAR(glm::dot(root().forward(), eng::Vec3(-1, 0, 0)), 1.0f, 1e-5);
     EXPECT_EQ(points->position(), eng::Vec3(0.361f, 0, root().position().z));
@@ -99,11 +99,11 @@ TEST_F(AIRunner, PausesLongerAtLowLevels) {
         load(1, 2, c.level);
         allPointsAt(1.0f);  // stands on its point: arrives in the first tick
         ai->setEnabled(true);
-        engine->frame(kDt);
+        engine->frame(kStepDt);
         ASSERT_FALSE(ai->isRunning) << c.level;
         const double arrived = engine->time().time();
-        while (!ai->isRunning && engine->time().time() < arrived + 5) engine->frame(kDt);
-        EXPECT_NEAR(engine->time().time() - arrived, c.pause, kDt + 1e-9) << c.level;
+        while (!ai->isRunning && engine->time().time() < arrived + 5) engine->frame(kStepDt);
+        EXPECT_NEAR(engine->time().time() - arrived, c.pause, kStepDt + 1e-9) << c.level;
     }
 }
 
@@ -111,13 +111,13 @@ TEST_F(AIRunner, RagdolledItNeitherMovesNorSwitchesTheRunButItsPointsFollowIt) {
     load();
     allPointsAt(-1.0f);
     ai->setEnabled(true);
-    engine->frame(kDt);
+    engine->frame(kStepDt);
     auto* anim = ai->gameObject().getComponent<eng::Animator>();
     ASSERT_TRUE(anim->GetBool("Running"));
     ai->_rag->ragdolled(true);
     ai->isRunning = false;
     root().setPosition({2, 0, 3});
-    engine->frame(kDt);
+    engine->frame(kStepDt);
     EXPECT_EQ(root().position(), eng::Vec3(2, 0, 3));
     EXPECT_TRUE(anim->GetBool("Running"));
     EXPECT_EQ(points->position(), eng::Vec3(0.361f, 0, 3));
@@ -127,7 +127,7 @@ TEST_F(AIRunner, DisablingStopsTheRunAnimationAtOnceAndIsHarmlessBeforeTheFirstF
     load();
     allPointsAt(-1.0f);
     ai->setEnabled(true);
-    engine->frame(kDt);
+    engine->frame(kStepDt);
     auto* anim = ai->gameObject().getComponent<eng::Animator>();
     ASSERT_TRUE(anim->GetBool("Running"));
     ai->setEnabled(false);
@@ -138,7 +138,7 @@ TEST_F(AIRunner, DisablingStopsTheRunAnimationAtOnceAndIsHarmlessBeforeTheFirstF
     allPointsAt(-1.0f);
     ai->setEnabled(true);
     ai->setEnabled(false);
-    engine->frame(kDt);
+    engine->frame(kStepDt);
     EXPECT_FALSE(ai->gameObject().getComponent<eng::Animator>()->GetBool("Running"));
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double kDt = 0.02;
+using test::kStepDt;
 
 struct PlayerRunner : ::testing::Test {
     std::unique_ptr<eng::Engine> engine = test::makeGameEngine(test::fixturesDir());
@@ -28,7 +28,7 @@ struct PlayerRunner : ::testing::Test {
             if (o->name() == "Projection") projection = o.get();
         player->_pos = &engine->find("Start")->transform();
         player->setEnabled(true);
-        engine->frame(kDt);
+        engine->frame(kStepDt);
     }
     eng::Transform& root() { return player->transform(); }
     eng::Transform& child() { return root().child(0); }
@@ -50,9 +50,9 @@ TEST_F(PlayerRunner, StepsSidewaysAndFacesTheWayItSteps) {
     };
     for (const auto& c : cases) {
         stick.set(c.h);
-        engine->frame(kDt);  // the input step reads the stick, the tick may lag one frame
+        engine->frame(kStepDt);  // the input step reads the stick, the tick may lag one frame
         const eng::Vec3 before = root().position();
-        engine->frame(kDt);
+        engine->frame(kStepDt);
         EXPECT_NEAR(root().position().x - before.x, c.dx, 1e-5) << c.h;
         EXPECT_EQ(root().position().z, before.z) << c.h;
         EXPECT_EQ(anim->GetBool("Running"), c.running) << c.h;
@@ -63,13 +63,13 @@ TEST_F(PlayerRunner, StepsSidewaysAndFacesTheWayItSteps) {
 TEST_F(PlayerRunner, AStepTooSmallToTurnStillMoves) {
     test::Stick stick(*engine);
     stick.set(-1.0f);
-    engine->frame(kDt);
-    engine->frame(kDt);
+    engine->frame(kStepDt);
+    engine->frame(kStepDt);
     const eng::Quat facing = root().rotation();
     stick.set(1e-4f);  // 0.01 px of the 100 px radius: a step of 6e-6 units
-    engine->frame(kDt);
+    engine->frame(kStepDt);
     const eng::Vec3 before = root().position();
-    engine->frame(kDt);
+    engine->frame(kStepDt);
     EXPECT_GT(root().position().x, before.x);
     EXPECT_EQ(root().rotation(), facing);
 }
@@ -80,11 +80,11 @@ TEST_F(PlayerRunner, RagdolledItMovesItsFirstChildAtTwoThirdsSpeedAndShowsThePro
     rag->ragdolled(true);
     test::Stick stick(*engine);
     stick.set(-1.0f);
-    engine->frame(kDt);
+    engine->frame(kStepDt);
     EXPECT_TRUE(projection->activeInHierarchy());
     const eng::Vec3 rootBefore = root().position();
     const eng::Vec3 childBefore = child().position();
-    engine->frame(kDt);
+    engine->frame(kStepDt);
     EXPECT_EQ(root().position(), rootBefore);
     EXPECT_NEAR(child().position().x - childBefore.x, -3.0f / 1.5f * 0.02f, 1e-3);
     EXPECT_NEAR(glm::dot(child().forward(), eng::Vec3(-1, 0, 0)), 1.0f, 1e-4);
@@ -93,24 +93,24 @@ TEST_F(PlayerRunner, RagdolledItMovesItsFirstChildAtTwoThirdsSpeedAndShowsThePro
     // Getting up: the blend back still counts as ragdolled; the projection goes with its end.
     stick.set(0.0f);
     rag->BackToNormal();
-    engine->frame(kDt);
+    engine->frame(kStepDt);
     EXPECT_TRUE(rag->ragdolled());
     EXPECT_TRUE(projection->activeInHierarchy());
-    while (rag->ragdolled()) engine->frame(kDt);
-    engine->frame(kDt);
+    while (rag->ragdolled()) engine->frame(kStepDt);
+    engine->frame(kStepDt);
     EXPECT_FALSE(projection->activeInHierarchy());
     stick.set(1.0f);
-    engine->frame(kDt);
+    engine->frame(kStepDt);
     const eng::Vec3 rb = root().position();
-    engine->frame(kDt);
+    engine->frame(kStepDt);
     EXPECT_NEAR(root().position().x - rb.x, 3.0f * 0.02f, 1e-5);
 }
 
 TEST_F(PlayerRunner, DisablingStopsTheRunAnimationAtOnce) {
     test::Stick stick(*engine);
     stick.set(1.0f);
-    engine->frame(kDt);
-    engine->frame(kDt);
+    engine->frame(kStepDt);
+    engine->frame(kStepDt);
     ASSERT_TRUE(anim->GetBool("Running"));
     player->setEnabled(false);
     EXPECT_FALSE(anim->GetBool("Running"));

@@ -9,6 +9,11 @@
 
 namespace test {
 
+/// A frame of a 60 Hz screen, the frame time most tests run at.
+inline constexpr double kDt = 1.0 / 60.0;
+/// A frame as long as the fixed physics step: one physics tick per frame.
+inline constexpr double kStepDt = 0.02;
+
 /// Folder of the game's content (from RACE_CONTENT_DIR, else "content").
 std::string contentDir();
 /// Folder of small scene files for tests (from RACE_FIXTURES_DIR, else "tests/fixtures").

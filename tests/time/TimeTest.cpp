@@ -10,7 +10,7 @@ using coretest::Probe;
 
 namespace {
 
-coretest::Probe& make(eng::Engine& e, const char* label = "p") {
+coretest::Probe& makeProbe(eng::Engine& e, const char* label = "p") {
     auto& p = e.createObject(label).addComponent<Probe>();
     p.label = label;
     return p;
@@ -40,7 +40,7 @@ eng::Sequence forever(Probe& p, int* steps) {
 TEST(Time, TenWaitsOfATenthEndExactlyOneSecondLater) {
     for (double dt : {0.02, 0.025, 0.05, 0.1}) {
         auto e = coretest::probeEngine();
-        auto& p = make(*e);
+        auto& p = makeProbe(*e);
         e->runFrames(3, dt);
         int64_t start = -1, end = -1;
         p.startSequence(tenTenths(p, &start, &end, e.get()));
@@ -58,7 +58,7 @@ TEST(Time, TimeScaleStretchesWaitsAndRepeats) {
     for (const auto& r : rows) {
         auto e = coretest::probeEngine();
         e->time().setTimeScale(r.scale);
-        auto& p = make(*e);
+        auto& p = makeProbe(*e);
         int done = -1;
         p.startSequence(waitOne(p, &done));
         p.invokeRepeating("Ping", 0.5, 0.5);
@@ -70,7 +70,7 @@ TEST(Time, TimeScaleStretchesWaitsAndRepeats) {
 
 TEST(Time, RepeatsCarryTheirRemainderAndCancelByName) {
     auto e = coretest::probeEngine();
-    auto& p = make(*e);
+    auto& p = makeProbe(*e);
     p.invokeRepeating("Ping", 0, 0.1);
     p.invokeRepeating("Pong", 0.05, 0.1);
     e->runFrames(100, 0.03);  // 3 s in frames that never line up with the period
@@ -134,7 +134,7 @@ TEST(Time, SequenceEndsWithItsObjectAndNeverTouchesItAfterwards) {
 
 TEST(Time, SequenceMayDeactivateItsOwnObject) {
     auto e = coretest::probeEngine();
-    auto& p = make(*e);
+    auto& p = makeProbe(*e);
     int after = 0;
     auto body = [](Probe& self, int* afterWait) -> eng::Sequence {
         co_await eng::nextFrame();
@@ -152,8 +152,8 @@ TEST(Time, SequenceMayDeactivateItsOwnObject) {
 
 TEST(Time, SequenceOfAnotherComponentEndsWhenThatComponentGoes) {
     auto e = coretest::probeEngine();
-    auto& owner = make(*e, "owner");
-    auto& body = make(*e, "body");
+    auto& owner = makeProbe(*e, "owner");
+    auto& body = makeProbe(*e, "body");
     int steps = 0;
     owner.startSequence(forever(body, &steps));  // body's coroutine, started on owner
     e->runFrames(2, 0.02);
@@ -166,7 +166,7 @@ TEST(Time, SequenceOfAnotherComponentEndsWhenThatComponentGoes) {
 TEST(Time, DelayedDestructionFollowsTheGameClock) {
     auto e = coretest::probeEngine();
     e->time().setTimeScale(0.5f);
-    auto& p = make(*e);
+    auto& p = makeProbe(*e);
     eng::Ref<eng::GameObject> ref = &p.gameObject();
     e->destroy(p.gameObject(), 0.5);
     e->runFrames(49, 0.02);  // 0.98 s of real time, 0.49 s of game time

@@ -6,11 +6,11 @@
 
 using eng::Key;
 using eng::Vec2;
+using uitest::kOk;
 
 namespace {
 const Vec2 kField{360, 740};
 const Vec2 kElsewhere{360, 660};
-const Vec2 kOk{300, 320};
 }  // namespace
 
 TEST(UiInputField, TypingAndLeavingCallsBackWithTheText) {

@@ -9,9 +9,9 @@
 
 using eng::TouchPhase;
 using eng::Vec2;
+using uitest::kOk;
 
 namespace {
-const Vec2 kOk{300, 320};
 const Vec2 kCover{440, 320};
 const Vec2 kStickCentre{180, 1080};
 const Vec2 kFloatZone{600, 1000};

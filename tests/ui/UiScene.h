@@ -20,6 +20,9 @@
 
 namespace uitest {
 
+/// A point on the fixture's "Ok" button, in canvas units.
+inline const eng::Vec2 kOk{300, 320};
+
 class UiProbe : public eng::Component {
 public:
     std::vector<std::string> calls;

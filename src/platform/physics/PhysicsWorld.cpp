@@ -18,9 +18,6 @@ namespace eng {
 
 namespace {
 
-// Points closer than this count as touching (Bullet keeps points a little apart, too).
-constexpr btScalar kTouchDistance = 0.005f;
-
 template <class T>
 void swapRemove(std::vector<T*>& v, int& index, auto&& indexOf) {
     if (index < 0) return;

@@ -1,0 +1,5 @@
+// Precompiled for the physics library: the engine's set and Bullet.
+#pragma once
+#include "Engine.h"
+
+#include <btBulletDynamicsCommon.h>
