@@ -6,7 +6,12 @@ set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static)
+# A guest address space of 2^39 bytes (-R): ASan for arm64 takes its shadow layout from where the
+# stack is, which qemu puts low (a 39-bit layout), while qemu otherwise hands out other mappings
+# high up near the host's own (47-bit addresses) that this layout has no shadow for. Mesa's
+# llvmpipe copies its compiled shaders into such a mapping, and ASan's check of that memcpy read
+# shadow that is not there: every render and screenshot test died inside Mesa.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static -R 0x8000000000)
 # The sanitizers' runtimes come with the cross compiler, outside multiarch's library folder (whose
 # C library must not be mixed with that folder's): link them in.
 if(RACE_SANITIZE)
