@@ -1,7 +1,9 @@
 #include "app/App.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include <SDL.h>
@@ -16,6 +18,9 @@
 #include "platform/render/GraphicsDevice.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/sdk/AnalyticsSdk.h"
+#include "platform/sdk/SdkEventLog.h"
+#include "platform/store/DataFolderLock.h"
 #include "platform/store/SettingsStore.h"
 
 #ifndef RACE_DEFAULT_CONTENT_DIR
@@ -45,8 +50,7 @@ int App::start() {
         std::fprintf(stderr, "race: --log-file: cannot open '%s' for writing\n", options_.logFile.c_str());
         return kBadArguments;
     }
-    std::error_code ec;
-    if (!e.config().dataDir.empty()) std::filesystem::create_directories(e.config().dataDir, ec);
+    if (const int code = lockDataFolder(); code != kOk) return code;
     // The program ends on SIGTERM, SIGINT and SIGHUP itself (StopSignals); SDL must not take them.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // With no display there is no window to open; every subsystem hears it the same way.
@@ -89,6 +93,27 @@ int App::sceneNotLoaded(const std::string& scene) const {
     return kContentError;
 }
 
+int App::lockDataFolder() {
+    const std::string& dir = engine_->config().dataDir;
+    if (dir.empty()) return kOk;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    lock_ = std::make_unique<eng::DataFolderLock>();
+    switch (lock_->acquire(dir, options_.lockWait, [] { return StopSignals::received() != 0; })) {
+        case eng::DataFolderLock::Result::Held: return kOk;
+        case eng::DataFolderLock::Result::Unavailable:
+            // The store says what is wrong with a folder it cannot use; one it can is not kept
+            // from another game.
+            std::fprintf(stderr, "race: warning: %s; another game on this folder is not kept out\n",
+                         lock_->message().c_str());
+            return kOk;
+        case eng::DataFolderLock::Result::InUse: break;
+    }
+    if (const int signal = StopSignals::received()) return stopped(signal, 0);
+    std::fprintf(stderr, "race: %s; waited %g s for it (--lock-wait)\n", lock_->message().c_str(), options_.lockWait);
+    return kDataFolderInUse;
+}
+
 bool App::knownScene(const std::string& name) const {
     if (name.ends_with(".json")) return true;  // a content path: the loader says what is wrong with it
     const auto& list = engine_->scenes().buildList();
@@ -103,12 +128,27 @@ void App::positionStore() {
     store.setInt("Roundnumber", place.round);
 }
 
-int App::finishTools(int code) {
+int App::stopped(int signal, long framesRun) const {
+    std::fprintf(stderr, "race: stopped by %s after %ld frames; every output is closed\n",
+                 StopSignals::name(signal).c_str(), framesRun);
+    return StopSignals::exitCode(signal);
+}
+
+int App::finish(int code, long framesRun) {
+    const int signal = StopSignals::received();
     if (tools_ && !tools_->finish()) {
         std::fprintf(stderr, "race: %s\n", tools_->error().c_str());
-        return code == kOk ? kRuntimeError : code;
+        if (code == kOk) code = kOutputFailed;
     }
-    return code;
+    // A run cut short misses its later pictures by its own choice.
+    if (!signal) code = checkScreenshots(code, framesRun);
+    code = checkStore(code);
+    code = checkLogs(code);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "race: the standard output could not be written: %s\n", std::strerror(errno));
+        if (code == kOk) code = kOutputFailed;
+    }
+    return signal ? stopped(signal, framesRun) : code;
 }
 
 int App::run() {
@@ -117,7 +157,11 @@ int App::run() {
         return kBadArguments;
     }
     if (options_.balance) return BalanceReport(options_, engine_->config().dataDir).run(stdout);
-    if (const int code = start(); code != kOk) return code;
+    if (const int code = start(); code != kOk) {
+        // The store may have been read (and set aside) before the content failed.
+        if (code == kContentError || code == kBadArguments) checkStore(kOk);
+        return code;
+    }
     tools_ = std::make_unique<ReplayTools>(*engine_, options_, std::move(script_));
     if (!tools_->ok()) {
         std::fprintf(stderr, "race: %s\n", tools_->error().c_str());
@@ -128,8 +172,8 @@ int App::run() {
 }
 
 bool App::running(const RaceSession& session) const {
-    return !engine_->quitRequested() && !session.done() && !tools_->done(session) &&
-           engine_->scenes().failedLoads() == 0;
+    return !engine_->quitRequested() && !session.done() && !tools_->done(session) && tools_->ok() &&
+           engine_->scenes().failedLoads() == 0 && StopSignals::received() == 0;
 }
 
 bool App::screenshotAt(long frame) const {
@@ -158,14 +202,33 @@ void App::takeScreenshots(long frame) {
     }
 }
 
-int App::checkOutputs(int code) const {
-    if (auto* store = engine_->findSubsystem<eng::SettingsStore>(); store && store->unsaved()) {
-        std::fprintf(stderr, "race: the progress was not saved: %s\n", store->unsavedReason().c_str());
-        if (code == kOk) code = kRuntimeError;
+int App::checkStore(int code) const {
+    auto* store = engine_->findSubsystem<eng::SettingsStore>();
+    if (!store) return code;
+    store->close();
+    if (!store->setAside().empty()) {
+        std::fprintf(stderr,
+                     "race: the settings store was damaged and was moved aside to '%s'; the progress starts again\n",
+                     store->setAside().c_str());
+        if (code == kOk) code = kProgressNotSaved;
     }
-    if (!engine_->log().fileFailed()) return code;
-    std::fprintf(stderr, "race: --log-file: lines could not be written to '%s'\n", options_.logFile.c_str());
-    return code == kOk ? kRuntimeError : code;
+    if (store->unsaved()) {
+        std::fprintf(stderr, "race: the progress was not saved: %s\n", store->unsavedReason().c_str());
+        if (code == kOk) code = kProgressNotSaved;
+    }
+    return code;
+}
+
+int App::checkLogs(int code) const {
+    if (!options_.logFile.empty() && (!engine_->log().closeFile() || engine_->log().fileFailed())) {
+        std::fprintf(stderr, "race: --log-file: lines could not be written to '%s'\n", options_.logFile.c_str());
+        if (code == kOk) code = kOutputFailed;
+    }
+    if (auto* sdk = engine_->findSubsystem<eng::AnalyticsSdk>(); sdk && !sdk->events().writeError().empty()) {
+        std::fprintf(stderr, "race: %s\n", sdk->events().writeError().c_str());
+        if (code == kOk) code = kOutputFailed;
+    }
+    return code;
 }
 
 int App::checkScreenshots(int code, long framesRun) const {
@@ -199,7 +262,7 @@ int App::runHeadless() {
         takeScreenshots(i);
     }
     const int code = e.scenes().failedLoads() ? sceneNotLoaded("") : session.failed() ? kRuntimeError : e.exitCode();
-    return checkScreenshots(checkOutputs(finishTools(code)), i);
+    return finish(code, i);
 }
 
 int App::runWindowed() {
@@ -225,7 +288,7 @@ int App::runWindowed() {
         takeScreenshots(i);
     }
     const int code = e.scenes().failedLoads() ? sceneNotLoaded("") : e.exitCode();
-    return checkScreenshots(checkOutputs(finishTools(code)), i);
+    return finish(code, i);
 }
 
 }  // namespace app

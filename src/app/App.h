@@ -8,8 +8,9 @@
 #include "app/StopSignals.h"
 
 namespace eng {
+class DataFolderLock;
 class Engine;
-}
+}  // namespace eng
 
 namespace app {
 
@@ -46,18 +47,26 @@ private:
     /// The run's end: names every picture asked for and not written; returns `code`, or
     /// kScreenshotMissing when the run was otherwise fine and a picture is missing.
     int checkScreenshots(int code, long framesRun) const;
-
-    /// The run's end: returns `code`, or kRuntimeError when the run was otherwise fine and a save
-    /// of the progress was lost or a line could not be written to the log file.
-    int checkOutputs(int code) const;
+    /// Takes the lock of the data folder; kOk, kDataFolderInUse, or a stop signal's code.
+    int lockDataFolder();
+    /// The run's end, however it came: closes and checks every output (the trace and recording,
+    /// the store, the log file, standard output) and says what failed; returns `code`, or the
+    /// first failure's code when the run was otherwise fine, or a stop signal's code above all.
+    int finish(int code, long framesRun);
+    /// Closes the store; `code`, or kProgressNotSaved for a save that did not land or a store set aside.
+    int checkStore(int code) const;
+    /// Closes the log file; `code`, or kOutputFailed for a line that was not written there or in
+    /// the SDK layers' event log.
+    int checkLogs(int code) const;
+    /// Says that `signal` stopped the run; its exit code.
+    int stopped(int signal, long framesRun) const;
 
     /// Puts an empty store at options_.level of the cycle.
     void positionStore();
-    /// The replay tools' run end: writes the recording; returns `code`, or an error's.
-    int finishTools(int code);
 
     Options options_;
     StopSignals stopSignals_;
+    std::unique_ptr<eng::DataFolderLock> lock_;  // let go after the engine (and its store) is gone
     std::unique_ptr<InputScript> script_;
     std::string scriptError_;
     std::unique_ptr<eng::Engine> engine_;

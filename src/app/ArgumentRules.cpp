@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -59,6 +60,24 @@ CLI::Validator wholeNumber(long long lo, long long hi) {
 CLI::Validator nonEmptyPath() {
     return CLI::Validator([](std::string& s) { return s.empty() ? std::string("an empty path names no file") : ""; },
                           "PATH");
+}
+
+std::string sameFile(const std::vector<std::pair<std::string, std::string>>& files) {
+    namespace fs = std::filesystem;
+    auto identity = [](const std::string& path) {
+        std::error_code ec;
+        const fs::file_status st = fs::status(path, ec);
+        if (fs::exists(st) && !fs::is_regular_file(st)) return std::string();
+        const fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+        return ec ? path : p.string();
+    };
+    for (size_t j = 1; j < files.size(); ++j) {
+        const std::string b = identity(files[j].second);
+        for (size_t i = 0; i < j && !b.empty(); ++i)
+            if (identity(files[i].second) == b)
+                return files[i].first + " and " + files[j].first + " name the same file '" + files[j].second + "'";
+    }
+    return {};
 }
 
 }  // namespace app

@@ -60,6 +60,15 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
         cli.parse(argc, argv);
         if (shotFiles.size() != shotFrames.size())
             throw CLI::ValidationError("--screenshot", "each --screenshot needs one --at-frame");
+        // One file read or written twice would lose one of them.
+        std::vector<std::pair<std::string, std::string>> files;
+        for (auto [name, path] : {std::pair{"--input", &o.input},
+                                  {"--trace", &o.trace},
+                                  {"--record", &o.record},
+                                  {"--log-file", &o.logFile}})
+            if (!path->empty()) files.emplace_back(name, *path);
+        for (const auto& f : shotFiles) files.emplace_back("--screenshot", f);
+        if (const std::string same = sameFile(files); !same.empty()) throw CLI::ValidationError(same);
     } catch (const CLI::ParseError& e) {
         int code = cli.exit(e);
         return code == 0 ? kOk : kBadArguments;

@@ -1,8 +1,7 @@
 #include "app/InputRecorder.h"
 
-#include <fstream>
-
 #include "app/ScriptPlayer.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Joystick.h"
@@ -20,10 +19,8 @@ InputRecorder::~InputRecorder() {
     if (auto* input = engine_.findSubsystem<eng::Input>()) input->setObserver({});
 }
 
-bool InputRecorder::save(const std::string& file) const {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << script_.write();
-    return static_cast<bool>(out.flush());
+std::string InputRecorder::save(const std::string& file) const {
+    return eng::AtomicFile::writeWhole(file, script_.write());
 }
 
 ScriptEvent& InputRecorder::add(int64_t frame, ScriptEvent::Action action) {

@@ -34,8 +34,8 @@ public:
 
     /// What has been recorded so far.
     const InputScript& script() const { return script_; }
-    /// Writes the script; false when the file cannot be written.
-    bool save(const std::string& file) const;
+    /// Writes the script whole or not at all (the file keeps what it held); empty, or why not.
+    std::string save(const std::string& file) const;
 
 private:
     struct Pointer {

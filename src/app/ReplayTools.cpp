@@ -1,8 +1,10 @@
 #include "app/ReplayTools.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 
 #include "app/RaceSession.h"
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/scene/SceneManager.h"
@@ -23,9 +25,10 @@ ReplayTools::ReplayTools(eng::Engine& engine, const Options& options, std::uniqu
     : engine_(engine), options_(options) {
     if (script) player_ = std::make_unique<ScriptPlayer>(engine, std::move(*script));
     if (!options.record.empty()) {
-        // Opened now, so that a file that cannot be written fails the run before it plays.
-        if (!std::ofstream(options.record, std::ios::trunc)) {
-            error_ = "cannot write the recording '" + options.record + "'";
+        // A file beside it tried now, so that a folder that cannot be written fails the run before
+        // it plays; the recording replaces the file only at the end, whole.
+        if (eng::AtomicFile probe(options.record); !probe.ok()) {
+            error_ = probe.error();
             return;
         }
         InputScript header;
@@ -39,7 +42,7 @@ ReplayTools::ReplayTools(eng::Engine& engine, const Options& options, std::uniqu
     if (!options.trace.empty()) {
         traceFile_ = std::fopen(options.trace.c_str(), "wb");
         if (!traceFile_) {
-            error_ = "cannot write the trace '" + options.trace + "'";
+            error_ = "cannot write the trace '" + options.trace + "': " + std::strerror(errno);
             return;
         }
         trace_ = std::make_unique<FlightTrace>(engine, traceFile_);
@@ -62,7 +65,11 @@ void ReplayTools::beforeFrame(const RaceSession& session) {
 }
 
 void ReplayTools::afterFrame(long frame, const RaceSession& session) {
-    if (trace_) trace_->write(frame, session.raceNumber());
+    if (!trace_ || !error_.empty()) return;
+    // Out at every frame, so that a run killed at any moment leaves whole lines up to there.
+    trace_->write(frame, session.raceNumber());
+    if (std::fflush(traceFile_) != 0 || std::ferror(traceFile_))
+        error_ = "cannot write the trace '" + options_.trace + "': " + std::strerror(errno);
 }
 
 bool ReplayTools::done(const RaceSession& session) const {
@@ -72,12 +79,18 @@ bool ReplayTools::done(const RaceSession& session) const {
 }
 
 bool ReplayTools::finish() {
-    if (traceFile_) std::fflush(traceFile_);
-    if (recorder_ && !recorder_->save(options_.record)) {
-        error_ = "cannot write the recording '" + options_.record + "'";
-        return false;
+    if (traceFile_) {
+        trace_.reset();
+        const bool closed = std::fflush(traceFile_) == 0 && !std::ferror(traceFile_) && std::fclose(traceFile_) == 0;
+        traceFile_ = nullptr;
+        if (!closed && error_.empty())
+            error_ = "cannot write the trace '" + options_.trace + "': " + std::strerror(errno);
     }
-    return true;
+    if (recorder_) {
+        if (const std::string why = recorder_->save(options_.record); !why.empty() && error_.empty()) error_ = why;
+        recorder_.reset();
+    }
+    return error_.empty();
 }
 
 }  // namespace app

@@ -31,7 +31,7 @@ public:
     static std::unique_ptr<InputScript> loadScript(Options& options);
 
     /// After the first scene is loaded. `error` is set (and false returned by ok()) when an
-    /// output file cannot be opened.
+    /// output file cannot be opened, and later when a line of the trace cannot be written.
     ReplayTools(eng::Engine& engine, const Options& options, std::unique_ptr<InputScript> script);
     ~ReplayTools();
     ReplayTools(const ReplayTools&) = delete;
@@ -44,11 +44,12 @@ public:
 
     /// Before the session's step of frame `frame`.
     void beforeFrame(const RaceSession& session);
-    /// After it.
+    /// After it: the trace's line of the frame, written out.
     void afterFrame(long frame, const RaceSession& session);
     /// A run without the autopilot is over: see above.
     bool done(const RaceSession& session) const;
-    /// Writes the recording; false (with the error set) when it cannot be written.
+    /// Closes the trace and writes the recording (whole or not at all); false (with the error set)
+    /// when either, or a line of the trace before, was not written.
     bool finish();
 
 private:

@@ -3,8 +3,11 @@
 // can hold anything (an older build's bug, a hand edit, a damaged disk): an environment or round
 // outside its range, or one that does not fit 32 bits, is taken as the level's own place in the
 // cycle, and a level past the 32-bit range as the nearest level there is, so every stored value
-// gives a playable race. A level below 0 is the player's own and is played as it stands. `mended`
-// says what was taken otherwise.
+// gives a playable race. A level below 0 is the player's own and is played as it stands. A value
+// of another kind than an integer (a text, a real number, NULL) is mended the same way: an
+// environment or round as the level's own place, a level as the first level of the stored place
+// (level 0, with its own place, when that is mended too), so that the three numbers a won race
+// saves agree with one another. `mended` says what was taken otherwise.
 #include <cstdint>
 #include <string>
 

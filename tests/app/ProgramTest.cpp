@@ -92,7 +92,19 @@ TEST(Program, ExitCodesForBadArgumentsContentThatDoesNotLoadAndMissedScreenshots
         {"--screenshot '' --at-frame 1", 2, "an empty path names no file"},
         {"--headless --frames 1 --log-file /nonexistent-folder/race.log", 2,
          "--log-file: cannot open '/nonexistent-folder/race.log' for writing"},
-        {"--headless --frames 1 --log-file /dev/full", 4, "--log-file: lines could not be written to '/dev/full'"},
+        {"--headless --frames 1 --log-file /dev/full", 7, "--log-file: lines could not be written to '/dev/full'"},
+        {"--headless --no-render --frames 3 --trace /dev/full", 7,
+         "cannot write the trace '/dev/full': No space left on device"},
+        {"--headless --no-render --frames 3 --record /dev/full", 7,
+         "cannot write '/dev/full': No space left on device"},
+        {"--headless --no-render --frames 3 --trace /nonexistent-folder/t.jsonl", 2,
+         "cannot write the trace '/nonexistent-folder/t.jsonl': No such file or directory"},
+        {"--headless --no-render --frames 3 --record /nonexistent-folder/r.json", 2,
+         "cannot write '/nonexistent-folder/r.json': No such file or directory"},
+        {"--headless --no-render --frames 3 --trace same.json --record same.json", 2,
+         "--trace and --record name the same file 'same.json'"},
+        {"--headless --no-render --frames 3 --record same.json --screenshot ./same.json --at-frame 1", 2,
+         "--record and --screenshot name the same file './same.json'"},
         {"--headless --frames 1 --scene scenes/none.json", 3, "the scene 'scenes/none.json' cannot be loaded"},
         {"--headless --frames 1 --scene nowhere", 2, "--scene: no scene named 'nowhere' (the build list has menu, 2"},
         {"--headless --scene demo --time-limit 0.5", 4, "the scene 'demo' did not end within 0.5 game seconds"},
@@ -109,6 +121,11 @@ TEST(Program, ExitCodesForBadArgumentsContentThatDoesNotLoadAndMissedScreenshots
         EXPECT_EQ(run.output.find("179769"), std::string::npos) << "an unreadable bound\n" << run.output;
     }
     EXPECT_EQ(race("--data-dir ''").code, 2);
+    // The races' rows on a full disk: stdout to /dev/full, stderr read.
+    const test::CommandRun full =
+        test::runCommand(RACE_BINARY " --headless --no-render --races 1 --data-dir " + dir + "/full 2>&1 >/dev/full");
+    EXPECT_EQ(full.code, 7) << full.output;
+    EXPECT_NE(full.output.find("race: the standard output could not be written"), std::string::npos) << full.output;
     std::filesystem::remove_all(dir);
 }
 
@@ -168,7 +185,7 @@ TEST(Program, AStoreOfANewerVersionIsLeftAsItIsAndASaveThatCannotLandFailsTheRun
         << look.output;
     // Positioning the store is a save: it cannot land, and the run says so.
     Outcome save = race("--headless --frames 5 --level 3 --data-dir " + dir);
-    EXPECT_EQ(save.code, 4) << save.output;
+    EXPECT_EQ(save.code, 6) << save.output;
     EXPECT_NE(save.output.find("race: the progress was not saved: 'PlayerLevel' went to memory only"),
               std::string::npos)
         << save.output;

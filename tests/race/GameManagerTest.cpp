@@ -50,6 +50,15 @@ struct Race : ::testing::Test {
         store().setInt("Environnumber", environment);
         store().setInt("Roundnumber", round);
     }
+    // Any row, as another program or a damaged disk may have left it: kind and value as SQL.
+    void storeSql(const char* key, const std::string& kindAndValue) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dataDir + "/settings.sqlite").c_str(), &db), SQLITE_OK);
+        const std::string sql = "INSERT OR REPLACE INTO settings(key, kind, value) VALUES('" + std::string(key) +
+                                "', " + kindAndValue + ")";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(db);
+    }
     // Any integer, as another build or a damaged disk may have left it.
     void storeRaw(const char* key, long long value) {
         sqlite3* db = nullptr;
@@ -185,6 +194,58 @@ TEST_F(Race, StoredProgressDecidesTheStartAndTheNextLevel) {
         }
         EXPECT_EQ(gm().environmentNumber(), r.environmentPlayed);
         EXPECT_EQ(gm().roundNumber(), r.roundPlayed);
+        press("LevelCompleted");
+        EXPECT_EQ(progress(), r.next);
+    }
+}
+
+// A value of another kind than an integer is mended as one out of range is, with the same warning,
+// and the level, environment and round a won race saves agree with one another.
+TEST_F(Race, AStoredValueOfAnotherKindIsMendedAndTheSavedProgressAgrees) {
+    const struct {
+        const char* level;  // kind and value as SQL
+        const char* environment;
+        const char* round;
+        const char* labels;
+        int environmentPlayed, roundPlayed;
+        const char* next;
+        const char* mended;
+    } rows[] = {
+        // No level to be had: the first one of the stored place (environment 1, round 1: 5).
+        {"1, '5'", "1, 1", "1, 1", "Level 5|5|6", 1, 1, "6 1 2",
+         "PlayerLevel holds a text, not an integer, level 5 (the first of the stored environment and round) is played"},
+        {"1, 1e30", "1, 1", "1, 1", "Level 5|5|6", 1, 1, "6 1 2", "PlayerLevel holds a real number 1e+30"},
+        {"1, 7.5", "1, 1", "1, 1", "Level 5|5|6", 1, 1, "6 1 2", "PlayerLevel holds a real number 7.5"},
+        {"1, 9223372036854775808.0", "1, 2", "1, 3", "Level 11|11|12", 2, 3, "12 3 0",
+         "PlayerLevel holds a real number 9.22337204e+18"},
+        {"1, x'05'", "1, 1", "1, 1", "Level 5|5|6", 1, 1, "6 1 2", "PlayerLevel holds a blob"},
+        {"1, NULL", "1, 1", "1, 1", "Level 5|5|6", 1, 1, "6 1 2", "PlayerLevel holds NULL"},
+        {"9, 5", "1, 1", "1, 1", "Level 5|5|6", 1, 1, "6 1 2", "PlayerLevel holds a value of unknown kind 9"},
+        {"3, '7'", "1, 0", "1, 3", "Level 3|3|4", 0, 3, "4 1 0", "PlayerLevel holds a text"},
+        // Neither: level 0 and its own place.
+        {"1, 'x'", "1, 9", "1, 2", "Level 0|0|1", 0, 0, "1 0 1",
+         "PlayerLevel holds a text, not an integer, level 0 is played; Environnumber 9 is outside 0..4, the level's "
+         "own 0 is played; Roundnumber 2 has no readable level, the level's own 0 is played"},
+        // An environment or round of another kind: the level's own.
+        {"1, 6", "3, 'two'", "1, 2", "Level 6|6|7", 1, 2, "7 1 3",
+         "Environnumber holds a text, not an integer, the level's own 1 is played"},
+        {"1, 6", "1, 1", "1, NULL", "Level 6|6|7", 1, 2, "7 1 3", "Roundnumber holds NULL, not an integer"},
+        {"1, 7", "1, 1", "2, 0.5", "Level 7|7|8", 1, 3, "8 2 0", "Roundnumber holds a float, not an integer"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(::testing::Message() << r.level << " | " << r.environment << " | " << r.round);
+        storeSql("PlayerLevel", r.level);
+        storeSql("Environnumber", r.environment);
+        storeSql("Roundnumber", r.round);
+        log->clear();
+        load();
+        EXPECT_EQ(labels(), r.labels);
+        EXPECT_EQ(gm().environmentNumber(), r.environmentPlayed);
+        EXPECT_EQ(gm().roundNumber(), r.roundPlayed);
+        const auto warnings = log->texts(eng::LogLevel::Warning);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(std::string("stored progress mended: ") + r.mended), std::string::npos)
+            << warnings[0];
         press("LevelCompleted");
         EXPECT_EQ(progress(), r.next);
     }

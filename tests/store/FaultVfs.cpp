@@ -27,7 +27,10 @@ int xWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 at) {
     if (int rc = active->fault(FaultVfs::Op::Write)) return rc;
     return real(f)->pMethods->xWrite(real(f), p, n, at);
 }
-int xTruncate(sqlite3_file* f, sqlite3_int64 size) { return real(f)->pMethods->xTruncate(real(f), size); }
+int xTruncate(sqlite3_file* f, sqlite3_int64 size) {
+    if (int rc = active->fault(FaultVfs::Op::Truncate)) return rc;
+    return real(f)->pMethods->xTruncate(real(f), size);
+}
 int xSync(sqlite3_file* f, int flags) {
     if (int rc = active->fault(FaultVfs::Op::Sync)) return rc;
     return real(f)->pMethods->xSync(real(f), flags);
@@ -135,13 +138,13 @@ FaultVfs::~FaultVfs() {
     active = nullptr;
 }
 
-void FaultVfs::arm(Op op, int nth, bool sticky, bool full) {
+void FaultVfs::arm(Op op, int nth, int count, bool full) {
     op_ = op;
     nth_ = nth;
-    sticky_ = sticky;
+    count_ = count;
     full_ = full;
     fired_ = false;
-    calls_[0] = calls_[1] = calls_[2] = 0;
+    for (int& c : calls_) c = 0;
 }
 
 void FaultVfs::disarm() { arm(Op::Read, 0); }
@@ -150,12 +153,13 @@ int FaultVfs::calls(Op op) const { return calls_[static_cast<int>(op)]; }
 
 int FaultVfs::fault(Op op) {
     const int n = ++calls_[static_cast<int>(op)];
-    if (nth_ == 0 || op != op_ || n < nth_ || (n > nth_ && !sticky_)) return SQLITE_OK;
+    if (nth_ == 0 || op != op_ || n < nth_ || n - nth_ >= count_) return SQLITE_OK;
     fired_ = true;
     switch (op) {
-        case Op::Read: return SQLITE_IOERR_READ;
+        case Op::Read: return SQLITE_IOERR_CORRUPTFS;
         case Op::Write: return full_ ? SQLITE_FULL : SQLITE_IOERR_WRITE;
         case Op::Sync: return SQLITE_IOERR_FSYNC;
+        case Op::Truncate: return SQLITE_IOERR_TRUNCATE;
     }
     return SQLITE_OK;
 }

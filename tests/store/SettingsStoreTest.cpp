@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cstdio>
@@ -142,6 +143,21 @@ TEST_F(StoreDir, WritesPersistAcrossProcesses) {
     EXPECT_EQ(s->getString("PlayerLevel.text"), "second");
 }
 
+// Ten processes that find no store and make it at the same moment (the game's folder lock aside):
+// each finds the one the first made, and every write lands.
+TEST_F(StoreDir, TenProcessesMakingTheStoreAtOnceAllLandTheirWrites) {
+    const std::string probe = STORE_PROBE_PATH;
+    for (int trial = 0; trial < 5; ++trial) {
+        fs::remove_all(dir);
+        std::string all;
+        for (int i = 0; i < 10; ++i)
+            all += probe + " " + dir + " set key" + std::to_string(i) + " " + std::to_string(i) + " t & ";
+        EXPECT_EQ(run("(" + all + "wait) 2>&1"), "");
+        auto s = open();
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(s->getInt("key" + std::to_string(i), -1), i) << trial;
+    }
+}
+
 TEST_F(StoreDir, OnlyAFileSqliteFindsNoDatabaseOrDamagedIsMovedAside) {
     auto validStore = [&] {
         fs::remove_all(dir);
@@ -185,6 +201,7 @@ TEST_F(StoreDir, OnlyAFileSqliteFindsNoDatabaseOrDamagedIsMovedAside) {
         EXPECT_NE(line.find(c.reason), std::string::npos) << line;
         EXPECT_NE(line.find("settings.sqlite.corrupt-1"), std::string::npos) << line;
         EXPECT_EQ(bytes(file + ".corrupt-1"), before);
+        EXPECT_EQ(s->setAside(), file + ".corrupt-1");
         EXPECT_FALSE(s->inMemory());
         EXPECT_EQ(s->getInt("PlayerLevel", -1), -1);
         s->setInt("PlayerLevel", 3);
@@ -413,74 +430,89 @@ TEST_F(StoreDir, IntegersThatDoNotFit32BitsAreNotCut) {
     sqlite3_close(db);
     auto s = open();
     EXPECT_EQ(s->getInt("PlayerLevel", -1), -1);
-    EXPECT_EQ(s->findInt("PlayerLevel"), 1099511627781LL);
-    EXPECT_EQ(s->findInt("absent"), std::nullopt);
+    EXPECT_EQ(s->findInt("PlayerLevel").value, 1099511627781LL);
+    EXPECT_FALSE(s->findInt("absent").present);
 }
 
-// Every read, write and sync the store makes while it opens, reads and saves a won level fails
-// in turn, once (a passing fault) and for good (a dead disk): the file is never moved aside, the
-// progress on disk is the old or the new, and a save that did not land is never reported as done.
-TEST_F(StoreDir, EveryFailedReadWriteOrSyncKeepsTheProgressAndNoLostSaveIsSilent) {
+// Every read, write, sync and truncate the store makes over three races of a run (the progress
+// read at each race's start, the won level saved at its end, the store closed at the run's end)
+// fails in turn, 1 to 5 times in a row and for good: the file is never moved aside, the progress on
+// disk never goes back and is always one a run could leave, and no fault goes unsaid (a lost save
+// is reported, one that landed when tried again is warned of).
+TEST_F(StoreDir, FaultsInARowNeverLowerTheProgressAndNoneGoesUnsaid) {
     using Op = test::FaultVfs::Op;
+    // Hundreds of runs that each sync a dozen times: in memory when the machine has a folder there.
+    if (fs::is_directory("/dev/shm")) {
+        fs::remove_all(dir);
+        dir = "/dev/shm/" + fs::path(dir).filename().string();
+        file = dir + "/settings.sqlite";
+    }
     test::FaultVfs vfs;
+    // Level 5 is environment 1, round 1; then the three wins, in order.
+    const std::vector<std::string> states = {"5 1 1", "6 1 2", "7 1 3", "8 2 0"};
     auto fresh = [&] {
         fs::remove_all(dir);
         vfs.disarm();
         auto s = open();
-        s->setInt("PlayerLevel", 5);
-        s->setInt("Roundnumber", 2);
-    };
-    struct Run {
-        int read = -2;
-        bool reported = false;
+        s->atomically([&] {
+            s->setInt("PlayerLevel", 5);
+            s->setInt("Environnumber", 1);
+            s->setInt("Roundnumber", 1);
+        });
     };
     auto play = [&] {
-        Run r;
         auto s = open(50);
-        r.read = s->getInt("PlayerLevel", -1);
-        s->atomically([&] {
-            s->setInt("PlayerLevel", 6);
-            s->setInt("Roundnumber", 3);
-        });
-        r.reported = s->unsaved();
-        return r;
+        for (int race = 0; race < 3; ++race) {
+            const int level = s->getInt("PlayerLevel"), environment = s->getInt("Environnumber"),
+                      round = s->getInt("Roundnumber");
+            s->atomically([&] {
+                s->setInt("PlayerLevel", level + 1);
+                s->setInt("Roundnumber", round < 3 ? round + 1 : 0);
+                if (round == 3) s->setInt("Environnumber", (environment + 1) % 5);
+            });
+        }
+        s->close();
+        return s->unsaved();
+    };
+    auto stored = [&] {
+        eng::Log quiet;
+        quiet.setStderr(false);
+        SettingsStore s(dir, quiet);
+        return std::to_string(s.getInt("PlayerLevel")) + " " + std::to_string(s.getInt("Environnumber")) + " " +
+               std::to_string(s.getInt("Roundnumber"));
     };
     int cases = 0;
-    for (Op op : {Op::Read, Op::Write, Op::Sync}) {
+    for (Op op : {Op::Read, Op::Write, Op::Sync, Op::Truncate}) {
         fresh();
-        vfs.disarm();
         play();
         const int total = vfs.calls(op);
         ASSERT_GT(total, 0);
         for (int n = 1; n <= total; ++n)
-            for (bool sticky : {false, true}) {
-                SCOPED_TRACE(::testing::Message() << "op " << static_cast<int>(op) << " call " << n << " of " << total
-                                                  << (sticky ? " and every later one" : " once"));
+            for (int k : {1, 2, 3, 4, 5, test::FaultVfs::kForever}) {
+                SCOPED_TRACE(::testing::Message() << "op " << static_cast<int>(op) << " calls " << n << " of " << total
+                                                  << ", " << k << " in a row");
                 fresh();
                 capture.clear();
-                vfs.arm(op, n, sticky);
-                const Run r = play();
+                vfs.arm(op, n, k);
+                const bool unsaved = play();
+                const bool fired = vfs.fired();
                 vfs.disarm();
                 ++cases;
-                EXPECT_TRUE(r.read == 5 || r.read == -1) << r.read;
                 EXPECT_EQ(countAside(), 0);
-                eng::Log quiet;
-                quiet.setStderr(false);
-                eng::LogCapture after(quiet);
-                SettingsStore reopened(dir, quiet);
-                EXPECT_TRUE(after.lines().empty()) << (after.lines().empty() ? "" : after.lines()[0].text);
-                EXPECT_FALSE(reopened.inMemory());
-                const int level = reopened.getInt("PlayerLevel"), round = reopened.getInt("Roundnumber");
-                EXPECT_TRUE((level == 5 && round == 2) || (level == 6 && round == 3)) << level << " " << round;
-                if (level != 6) {
-                    EXPECT_TRUE(r.reported) << "a lost save was not reported";
+                const std::string now = stored();
+                ASSERT_NE(std::find(states.begin(), states.end(), now), states.end()) << now;
+                if (fired) {
+                    EXPECT_TRUE(unsaved || !capture.lines().empty()) << "a fault went unsaid";
+                }
+                if (now != states.back()) {
+                    EXPECT_TRUE(unsaved) << "a lost save was not reported: " << now;
                 }
             }
     }
-    EXPECT_GT(cases, 20);
+    EXPECT_GT(cases, 100);
     // A full disk before there is any store: the empty file left is simply used next time.
     fs::remove_all(dir);
-    vfs.arm(Op::Write, 1, true, true);
+    vfs.arm(Op::Write, 1, test::FaultVfs::kForever, true);
     capture.clear();
     {
         auto s = open();

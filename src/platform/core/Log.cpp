@@ -53,7 +53,15 @@ bool Log::openFile(const std::string& path) {
     return true;
 }
 
-bool Log::fileFailed() const { return file_ && !file_->out; }
+bool Log::fileFailed() const { return failed_ || (file_ && !file_->out); }
+
+bool Log::closeFile() {
+    if (!file_) return !failed_;
+    file_->out.close();
+    failed_ = failed_ || !file_->out;
+    file_.reset();
+    return !failed_;
+}
 
 LogCapture::LogCapture(Log& log) : log_(log) {
     id_ = log_.addSink([this](const LogLine& l) { lines_.push_back(l); });

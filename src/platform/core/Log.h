@@ -41,6 +41,8 @@ public:
     bool openFile(const std::string& path);
     /// Whether a line could not be written to that file (a full disk, a device that refuses it).
     bool fileFailed() const;
+    /// Closes that file (lines after it go to the other sinks only); false when the close failed.
+    bool closeFile();
 
     static const char* levelName(LogLevel level);
 
@@ -48,6 +50,7 @@ private:
     struct FileSink;
     std::vector<std::pair<int, Sink>> sinks_;
     std::shared_ptr<FileSink> file_;
+    bool failed_ = false;  // the file, closed, missed a line or its close
     int nextId_ = 1;
     bool stderr_ = true;
     LogLevel minLevel_ = LogLevel::Info;

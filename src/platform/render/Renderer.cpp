@@ -518,8 +518,8 @@ bool Renderer::saveScreenshot(const std::string& path) {
         engine_.log().error("screenshot '" + path + "' not written: no frame drawn yet");
         return false;
     }
-    if (!img.savePng(path)) {
-        engine_.log().error("screenshot '" + path + "' cannot be written");
+    if (const std::string why = img.savePng(path); !why.empty()) {
+        engine_.log().error("screenshot '" + path + "' cannot be written: " + why);
         return false;
     }
     engine_.log().info("screenshot " + path);

@@ -1,6 +1,5 @@
 #include "platform/render/RgbaImage.h"
 
-#include <cstdio>
 #include <stdexcept>
 #include <utility>
 
@@ -8,6 +7,8 @@
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
+
+#include "platform/core/AtomicFile.h"
 
 namespace eng {
 
@@ -17,22 +18,16 @@ Color RgbaImage::at(int x, int y) const {
     return {pixels[i] / 255.0f, pixels[i + 1] / 255.0f, pixels[i + 2] / 255.0f, pixels[i + 3] / 255.0f};
 }
 
-bool RgbaImage::savePng(const std::string& path) const {
-    if (width <= 0 || height <= 0) return false;
-    // Through our own file, so that a write the disk refuses (full, a device) is seen.
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = true;
+std::string RgbaImage::savePng(const std::string& path) const {
+    if (width <= 0 || height <= 0) return "an empty image";
+    // Whole or not at all: a picture that cannot be finished (a full disk) leaves the file as it was.
+    eng::AtomicFile file(path);
     auto put = [](void* context, void* data, int size) {
-        auto* out = static_cast<std::pair<std::FILE*, bool*>*>(context);
-        if (std::fwrite(data, 1, static_cast<size_t>(size), out->first) != static_cast<size_t>(size))
-            *out->second = false;
+        static_cast<eng::AtomicFile*>(context)->write({static_cast<const char*>(data), static_cast<size_t>(size)});
     };
-    std::pair<std::FILE*, bool*> out{f, &ok};
-    ok = stbi_write_png_to_func(put, &out, width, height, 4, pixels.data(), width * 4) != 0 && ok;
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
+    if (stbi_write_png_to_func(put, &file, width, height, 4, pixels.data(), width * 4) == 0) return "cannot encode it";
+    file.commit();
+    return file.error();
 }
 
 }  // namespace eng

@@ -15,8 +15,8 @@ struct RgbaImage {
 
     /// The colour at column x, row y counted from the top (0..1 per channel).
     Color at(int x, int y) const;
-    /// Writes a PNG file; false when it cannot be written.
-    bool savePng(const std::string& path) const;
+    /// Writes a PNG file, whole or not at all; empty, or why it was not written.
+    std::string savePng(const std::string& path) const;
 };
 
 }  // namespace eng

@@ -11,8 +11,11 @@ void SdkEventLog::record(const std::string& sdk, const std::string& name, long f
     for (auto& [k, v] : fields.items()) e[k] = v;
     events_.push_back(e);
     if (path_.empty()) return;
+    // One line in one write, so that a run killed at any moment leaves whole lines.
     std::ofstream out(path_, std::ios::app);
-    out << e.dump() << '\n';
+    out << e.dump() + '\n';
+    out.close();
+    if (!out && writeError_.empty()) writeError_ = "cannot append an event to '" + path_ + "'";
 }
 
 std::vector<nlohmann::json> SdkEventLog::events(const std::string& sdk, const std::string& name) const {

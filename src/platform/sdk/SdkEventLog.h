@@ -24,9 +24,12 @@ public:
     /// Every event in the file (earlier runs too); lines that are not JSON are skipped.
     static std::vector<nlohmann::json> readFile(const std::string& path);
     const std::string& path() const { return path_; }
+    /// Why an event could not be appended to the file (empty when every one was).
+    const std::string& writeError() const { return writeError_; }
 
 private:
     std::string path_;
+    std::string writeError_;
     std::vector<nlohmann::json> events_;
 };
 
