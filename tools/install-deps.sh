@@ -34,3 +34,5 @@ echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -qq
 "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# The downloaded packages are installed: their copies only take disk space that the builds need.
+"${as_root[@]}" apt-get clean
