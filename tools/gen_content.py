@@ -21,12 +21,10 @@ import contentgen  # noqa: E402
 
 # ---------------------------------------------------------------------------------------------
 # Course geometry (world units). The course runs along +z; the finish is 14.5 ahead of the start.
-# Two roads cross it along x; each has four lanes (0 and 1 right-side, 2 and 3 left-side).
+# Roads cross it along x (each environment has its own, see LAYOUTS).
 
 LANE_WIDTH = 1.1
-ROAD_Z = (2.0, 7.9)          # near edge of road 0 and road 1
 LANE_HALF_LENGTH = 22.0      # lanes run from -22 to +22 along x, so cars enter off screen
-LANE_POINTS = 4              # points per lane, evenly spaced
 COURSE_HALF_WIDTH = 3.6      # fences stand at x = +-this
 RUNNER_ROOM = COURSE_HALF_WIDTH - 0.3  # runners' tracked hips stay within x = +-this, clear of the fences
 FENCE_HEIGHT = 3.0
@@ -89,15 +87,86 @@ TAILLIGHT = [0.95, 0.12, 0.10, 0.3]        # and the red glow behind it
 WINDOW_LIGHT = [1.0, 0.82, 0.45]           # lit windows of the night's towers
 FOG = (16.0, 70.0)           # distances from the camera where the haze starts and where it is complete
 
-# Round r of every environment: where the player starts along x and how the lanes are laid out.
-# "span" shortens the lanes of that round (a round container of shorter lanes), "shift" moves the
-# lanes along x so cars appear at other moments.
+# Round r of every environment: where the player starts along x.
 ROUNDS = [
-    {"player_x": 0.0, "span": 1.0, "shift": 0.0},
-    {"player_x": -0.6, "span": 0.8, "shift": 3.0},
-    {"player_x": 0.6, "span": 1.0, "shift": -4.0},
-    {"player_x": 0.3, "span": 0.7, "shift": 1.5},
+    {"player_x": 0.0},
+    {"player_x": -0.6},
+    {"player_x": 0.6},
+    {"player_x": 0.3},
 ]
+
+# ---------------------------------------------------------------------------------------------
+# Layout and play: the roads of each environment, the lanes its traffic drives, and how hard each
+# level of the 20-level cycle is.
+#
+# The spawner has four streams of cars (its two scheduled repeats, each on both of its roads):
+#   A  every 5 s on one of the spawner's road-0 lanes 0 and 1 (picked at random; these cars
+#      overtake onto the other one), B  at the same moments on road-1 lane 0 or 1 (the same pick),
+#   C  every 2.5 s from road-0 lane 1's first point onto lane 2 (overtaking onto 3),
+#   D  every 2.5 s on road-1 lane 3 (lane 2 is its unused twin).
+# A round's eight lane containers lay those lanes onto the environment's roads ("use": road.lane,
+# lanes counted from the road's near side). A stream that a level sends round ("loops") drives out
+# on its lane, round a turn off screen and back across on its "back" lane. A stream that a level
+# leaves out drives a lane behind the camera instead. Road-0 lanes all drive towards +x (C's cars
+# start on lane 1's first point); lanes of an overtaking pair lie side by side.
+LAYOUTS = [
+    # City: a four-lane one-way road, then a two-way road.
+    {"roads": [{"z": 2.0, "lanes": "++++"}, {"z": 7.9, "lanes": "++--"}],
+     "use": ["0.0", "0.1", "0.2", "0.3", "1.0", "1.1", "1.3", "1.3"], "back": {0: "1.2", 1: "1.2"}},
+    # Park: three narrow roads with lawns between them.
+    {"roads": [{"z": 1.3, "lanes": "++", "width": 1.0}, {"z": 5.4, "lanes": "++", "width": 1.0},
+               {"z": 9.3, "lanes": "+--", "width": 1.0}],
+     "use": ["0.0", "0.1", "1.0", "1.1", "2.0", "2.1", "2.2", "2.2"]},
+    # Desert: one wide highway, four lanes out and four back, a narrow median between.
+    {"roads": [{"z": 2.3, "lanes": "++++_----", "median": 1.2}],
+     "use": ["0.0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.6"], "back": {2: "0.7", 3: "0.7"}},
+    # Snow: a four-lane one-way road and a five-lane two-way road, onto which cars of both come back.
+    {"roads": [{"z": 1.5, "lanes": "++++"}, {"z": 7.0, "lanes": "+++--"}],
+     "use": ["0.0", "0.1", "0.2", "0.3", "1.0", "1.1", "1.4", "1.4"],
+     "back": {0: "1.3", 1: "1.3", 6: "1.2", 7: "1.2"}},
+    # Night: narrow lanes, and most cars turn off screen and come back the other way.
+    {"roads": [{"z": 1.4, "lanes": "++++-", "width": 1.0}, {"z": 7.4, "lanes": "++---", "width": 1.0}],
+     "use": ["0.0", "0.1", "0.2", "0.3", "1.0", "1.1", "1.4", "1.4"],
+     "back": {2: "0.4", 3: "0.4", 4: "1.3", 5: "1.2"}},
+]
+PARKED_Z = -30.0        # where a stream a level leaves out drives: behind the camera
+LOOP_TURN_X = 9.0       # a loop's turn, off screen beside the course
+
+# The difficulty of each level of the cycle (level = 4 x environment + round): the computer
+# runners get quicker off the start and faster, and the traffic denser. A computer runner picks its
+# next point at random among its start and its "stops" (level with it: it steps there and pauses,
+# 3 s up to level 9 and 2 s from 10, as it reads the level) and its "runs" (points ahead by g: it
+# runs at 2 g units a second to the finish and never stops again). "cars": the streams that cross
+# the course; "loops": those that come back across; "lead": how much further off each stream's
+# cars set out (its phase).
+DIFFICULTY = [
+    # levels 0-3: City
+    {"stops": 1, "runs": [0.365, 0.375, 0.385, 0.395], "cars": "AD", "loops": "", "lead": {}},
+    {"stops": 1, "runs": [0.365, 0.375, 0.385, 0.395], "cars": "ACD", "loops": "", "lead": {}},
+    {"stops": 1, "runs": [0.375, 0.385, 0.395, 0.405], "cars": "ABCD", "loops": "", "lead": {}},
+    {"stops": 1, "runs": [0.375, 0.385, 0.395, 0.405], "cars": "ABCD", "loops": "A", "lead": {"C": 3.0}},
+    # levels 4-7: Park
+    {"stops": 1, "runs": [0.405, 0.415, 0.425, 0.435], "cars": "ACD", "loops": "", "lead": {}},
+    {"stops": 1, "runs": [0.415, 0.425, 0.435, 0.445], "cars": "ABCD", "loops": "", "lead": {"B": 3.0}},
+    {"stops": 1, "runs": [0.425, 0.435, 0.445, 0.455], "cars": "ABCD", "loops": "", "lead": {"A": 3.0}},
+    {"stops": 1, "runs": [0.435, 0.445, 0.455, 0.465], "cars": "ABCD", "loops": "", "lead": {}},
+    # levels 8-11: Desert
+    {"stops": 1, "runs": [0.470, 0.480, 0.490, 0.500], "cars": "ABCD", "loops": "C", "lead": {}},
+    {"stops": 1, "runs": [0.475, 0.485, 0.495, 0.505], "cars": "ABCD", "loops": "C", "lead": {"B": 3.0}},
+    {"stops": 1, "runs": [0.480, 0.490, 0.500, 0.510], "cars": "ABCD", "loops": "C", "lead": {"C": 2.0, "D": 4.0}},
+    {"stops": 1, "runs": [0.485, 0.495, 0.505, 0.515], "cars": "ABCD", "loops": "C", "lead": {"C": 3.0}},
+    # levels 12-15: Snow
+    {"stops": 0, "runs": [0.470, 0.480, 0.490, 0.500], "cars": "ABCD", "loops": "", "lead": {}},
+    {"stops": 0, "runs": [0.480, 0.490, 0.500, 0.510], "cars": "ABCD", "loops": "AD", "lead": {"C": 6.0}},
+    {"stops": 0, "runs": [0.485, 0.495, 0.505, 0.515], "cars": "ABCD", "loops": "D", "lead": {"C": 3.0}},
+    {"stops": 0, "runs": [0.495, 0.505, 0.515, 0.525], "cars": "ABCD", "loops": "AD", "lead": {"D": 6.0}},
+    # levels 16-19: Night
+    {"stops": 0, "runs": [0.495, 0.505, 0.515, 0.525], "cars": "ABCD", "loops": "B", "lead": {"D": 6.0}},
+    {"stops": 0, "runs": [0.500, 0.510, 0.520, 0.530], "cars": "ABCD", "loops": "BC", "lead": {"C": 2.0, "D": 4.0}},
+    {"stops": 0, "runs": [0.505, 0.515, 0.525, 0.535], "cars": "ABCD", "loops": "BC", "lead": {"C": 3.0}},
+    {"stops": 0, "runs": [0.505, 0.515, 0.525, 0.535], "cars": "ABCD", "loops": "BC", "lead": {"B": 3.0}},
+]
+STREAM_OF_CONTAINER = "AACCBBDD"
 
 # AI runner k (1..3): start x per round, and the lane points it picks from. The AI runners take
 # no root motion: their points alone move them, so their pace is the same at every frame rate. A
@@ -109,20 +178,14 @@ ROUNDS = [
 AI_START_X = [[-1.3, 1.1, 2.1], [-1.9, 0.6, 1.7], [-1.9, -0.6, 1.7], [-1.8, -0.8, 1.5]]
 # And their row starts this far behind the player's: a runner that the player's sidestep brings
 # into its column then shows well below it, not over it (a runner stands about 1 tall, and the race
-# camera looks down at 41 degrees), and the player, who runs faster, only draws away from them.
+# camera looks down at 41 degrees), and one that overtakes the player does so in its own column.
 AI_START_BEHIND = 1.2
-# Only its own start is level: a runner that picks it pauses there, every other pick carries it
-# on, so no computer runner stands at the start for long. Points as (x from the runner's own start,
-# ahead of its container).
-AI_POINTS = [
-    # child 0 and 4.. are points ahead; child k is runner k's start (set per round), the other two
-    # starts are points ahead as well (AI_SPARE_AHEAD)
-    [(-0.4, 0.43), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (-0.5, 0.45), (0.4, 0.4)],
-    [(0.3, 0.4), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (0.5, 0.42), (-0.3, 0.38)],
-    [(0.3, 0.38), (0.0, 0.0), (0.0, 0.0), (0.0, 0.0), (0.4, 0.4), (-0.4, 0.36)],
-]
-# How far ahead of the container the spare start points lie, per AI runner.
-AI_SPARE_AHEAD = [0.41, 0.39, 0.37]
+# The computer runners' pace, level by level (see DIFFICULTY): each picks its next point at
+# random among its stops (level with its container: it steps there and pauses, for a time that
+# falls with the level) and its runs (ahead by g: it runs at 2 g to the finish). Its stops keep
+# to its column.
+AI_STOP_X = [-0.4, 0.35, -0.2, 0.45]  # where its stops lie, from its start along x
+AI_RUN_SPREAD = [0.0, 0.012, -0.012]  # runner k's runs lie this much further ahead than the table's
 AI_MARKER_X = 0.361  # where the AI runner's container is re-centred along x every frame
 
 PLAYER_SPEED = 2.2   # sideways speed at full stick
@@ -137,8 +200,9 @@ JOY_BACK_ZONE = 0.3
 RUNNER_COLOURS = [[0.20, 0.55, 1.0, 1], [0.95, 0.30, 0.25, 1], [0.30, 0.80, 0.35, 1], [0.95, 0.75, 0.20, 1]]
 
 # Seconds a race runner takes to rise from where it lay into its run: with the run held still
-# meanwhile, this is most of what a hit costs.
-GET_UP_TIME = 1.0
+# meanwhile, this is most of what a hit costs. The computer runners shrug a hit off sooner.
+GET_UP_TIME = 2.9
+AI_GET_UP_TIME = 0.5
 
 # Cars: body size, colour, speed, how hard they throw (a struck runner flies for a moment before
 # it lands; bench/ragdoll's throws at the strongest of these must still settle within 3 s).
@@ -250,15 +314,52 @@ def colour_material(name, rgb, alpha=1.0, shader="Lit"):
 # ---------------------------------------------------------------------------------------------
 # The race scene.
 
-def lane_points(road, lane, rnd):
-    """World points of one lane, in driving order."""
-    z = ROAD_Z[road] + LANE_WIDTH * (lane + 0.5)
-    half = LANE_HALF_LENGTH * rnd["span"]
-    xs = [-half + 2 * half * i / (LANE_POINTS - 1) + rnd["shift"] for i in range(LANE_POINTS)]
-    # Road 0 is one-way (+x); on road 1 the left-side lanes drive the other way.
-    if road == 1 and lane >= 2:
-        xs.reverse()
-    return [(x, 0.0, z) for x in xs]
+def road_lanes(e):
+    """The environment's roads as (road, [(z of each lane's middle, direction)], (near z, far z))."""
+    out = []
+    for road in LAYOUTS[e]["roads"]:
+        width = road.get("width", LANE_WIDTH)
+        z = road["z"]
+        lanes = []
+        for c in road["lanes"]:
+            if c == "_":
+                z += road["median"]
+                continue
+            lanes.append((z + width / 2, 1 if c == "+" else -1))
+            z += width
+        out.append((road, lanes, (road["z"], z)))
+    return out
+
+
+def lane_ref(e, ref):
+    road, lane = (int(v) for v in ref.split("."))
+    return road_lanes(e)[road][1][lane]
+
+
+def lane_xs(direction, lead):
+    """The x of a lane's points in driving order: from off screen (further by lead) to off screen
+    on the other side."""
+    xs = [-(LANE_HALF_LENGTH + lead), -LANE_HALF_LENGTH / 3, LANE_HALF_LENGTH / 3, LANE_HALF_LENGTH]
+    return xs if direction > 0 else [-x for x in xs]
+
+
+def lane_points(e, level, container):
+    """World points of one of a round's lane containers, in driving order."""
+    stream = STREAM_OF_CONTAINER[container]
+    row = DIFFICULTY[level]
+    lead = row["lead"].get(stream, 0.0)
+    use = LAYOUTS[e]["use"][container]
+    back = LAYOUTS[e].get("back", {}).get(container)
+    if stream not in row["cars"]:
+        return [(x, 0.0, PARKED_Z) for x in lane_xs(1, lead)]
+    if stream in row.get("loops", "") and back:
+        (z0, d0), (z1, d1) = lane_ref(e, use), lane_ref(e, back)
+        assert d1 == -d0, (e, container)
+        out = [x for x in lane_xs(d0, lead) if d0 * x < LOOP_TURN_X]
+        back = [x for x in lane_xs(d1, 0.0) if d0 * x < LOOP_TURN_X]
+        return [(x, 0.0, z0) for x in out] + [(d0 * LOOP_TURN_X, 0.0, (z0 + z1) / 2)] + [(x, 0.0, z1) for x in back]
+    z, d = lane_ref(e, use)
+    return [(x, 0.0, z) for x in lane_xs(d, lead)]
 
 
 def deco(s, oid, name, parent, position, scale, shape, material, rotation=None):
@@ -269,12 +370,18 @@ def deco(s, oid, name, parent, position, scale, shape, material, rotation=None):
 
 # The roads cross the course at these z bands; scenery stands only outside them (cars use the lanes
 # across the whole ground).
-ROAD_BANDS = [(ROAD_Z[0] - 0.1, ROAD_Z[0] + 4 * LANE_WIDTH + 0.1), (ROAD_Z[1] - 0.1, ROAD_Z[1] + 4 * LANE_WIDTH + 0.1)]
-FENCE_SEGMENTS = [(-3.7, ROAD_BANDS[0][0]), (ROAD_BANDS[0][1], ROAD_BANDS[1][0]), (ROAD_BANDS[1][1], 19.25)]
+def road_bands(e):
+    return [(near - 0.1, far + 0.1) for _, _, (near, far) in road_lanes(e)]
 
 
-def off_road(z, half=0.0):
-    return all(z + half < a or z - half > b for a, b in ROAD_BANDS)
+def fence_segments(e):
+    """The stretches of the course's sides between its roads."""
+    edges = [-3.7] + [z for band in road_bands(e) for z in band] + [19.25]
+    return list(zip(edges[::2], edges[1::2]))
+
+
+def off_road(z, half, e):
+    return all(z + half < a or z - half > b for a, b in road_bands(e))
 
 
 class Placer:
@@ -289,7 +396,23 @@ class Placer:
     def put(self, name, position, scale, shape, material, rotation=None):
         oid = "%s_d%d" % (self.root, self.n)
         self.n += 1
+        x, y, z = position
+        position = (x, y, clear_of_roads(x, z, scale[0] / 2, scale[2] / 2, self.e))
         return deco(self.s, oid, name, self.root, position, scale, shape, material, rotation)
+
+
+def clear_of_roads(x, z, half_x, half_z, e):
+    """z, or the nearest z beside the roads where a thing of these half-sizes stands clear of them
+    (the roads are drawn 30 units either side of the course; cars drive 22)."""
+    if abs(x) - half_x > 30:
+        return z
+    for _ in range(4):
+        band = next(((a, b) for a, b in road_bands(e) if z + half_z > a and z - half_z < b), None)
+        if band is None:
+            return z
+        a, b = band
+        z = a - half_z - 0.05 if z - a < b - z else b + half_z + 0.05
+    return z
 
 
 def fence_visual(p, env):
@@ -299,7 +422,7 @@ def fence_visual(p, env):
     post = p.mat("fence_post", [c * 0.75 for c in env["fence"]])
     for side in (-1, 1):
         x = side * COURSE_HALF_WIDTH
-        for z0, z1 in FENCE_SEGMENTS:
+        for z0, z1 in fence_segments(p.e):
             length = z1 - z0
             for y in (0.45, 0.9):
                 p.put("FenceRail", (x, y, (z0 + z1) / 2), (0.07, 0.08, length), "box", rail)
@@ -315,44 +438,45 @@ def course_surface(p, env):
     """The running lane between the fences, with a bright edge line on either side."""
     path = p.mat("path", env["path"])
     edge = p.mat("edge", env["mark"], shader="Unlit" if env["kind"] == "neon" else "Lit")
-    for z0, z1 in ((-3.7, ROAD_Z[0]), (ROAD_Z[0] + 4 * LANE_WIDTH, ROAD_Z[1]), (ROAD_Z[1] + 4 * LANE_WIDTH, 19.25)):
+    edges = [-3.7] + [z for _, _, band in road_lanes(p.e) for z in band] + [19.25]
+    for z0, z1 in zip(edges[::2], edges[1::2]):
         p.put("Course", (0, -0.25, (z0 + z1) / 2), (2 * COURSE_HALF_WIDTH + 0.02, 0.5, z1 - z0 + 0.02), "box", path)
     # A pattern of the environment's own on the course: paving joints, ski tracks, glowing dashes.
     kind = env["kind"]
     if kind == "trees":
         # A mown lawn: darker bands across.
         band = p.mat("lawn_band", [c * 0.86 for c in env["path"]])
-        for z in bands(-3.0, 18.6, 1.6):
+        for z in bands(-3.0, 18.6, 1.6, p.e):
             p.put("LawnBand", (0, 0.009, z), (2 * COURSE_HALF_WIDTH - 0.4, 0.004, 0.8), "box", band)
     elif kind == "towers":
         joint = p.mat("joint", [c * 0.8 for c in env["path"]])
-        for z in bands(-3.4, 18.6, 1.2):
+        for z in bands(-3.4, 18.6, 1.2, p.e):
             p.put("Paving", (0, 0.009, z), (2 * COURSE_HALF_WIDTH - 0.6, 0.004, 0.05), "box", joint)
     elif kind == "pines":
         track = p.mat("track", [c * 0.85 for c in env["path"]])
         for x in (-1.6, -1.2, 1.0, 1.4):
-            for z0, z1 in FENCE_SEGMENTS:
+            for z0, z1 in fence_segments(p.e):
                 p.put("SkiTrack", (x, 0.009, (z0 + z1) / 2), (0.06, 0.004, z1 - z0), "box", track)
     elif kind == "neon":
         dash = p.mat("dash", env["scenery"][2], shader="Unlit")
-        for z in bands(-3.0, 18.6, 1.4):
+        for z in bands(-3.0, 18.6, 1.4, p.e):
             p.put("Dash", (0, 0.009, z), (0.12, 0.004, 0.6), "box", dash)
     else:
         pebble = p.mat("pebble", [c * 0.8 for c in env["path"]])
-        for i, z in enumerate(bands(-3.2, 18.6, 0.9)):
+        for i, z in enumerate(bands(-3.2, 18.6, 0.9, p.e)):
             p.put("Pebble", (-2.6 + (i * 2.3) % 5.2, 0.01, z), (0.25, 0.02, 0.18), "box", pebble)
     for side in (-1, 1):
-        for z0, z1 in FENCE_SEGMENTS:
+        for z0, z1 in fence_segments(p.e):
             p.put("CourseEdge", (side * (COURSE_HALF_WIDTH - 0.25), 0.012, (z0 + z1) / 2), (0.12, 0.01, z1 - z0),
                   "box", edge)
 
 
-def bands(z_from, z_to, step):
+def bands(z_from, z_to, step, e):
     """Places along z from z_from to z_to, every step, off the roads."""
     z = z_from
     out = []
     while z <= z_to:
-        if off_road(z, 0.6):
+        if off_road(z, 0.6, e):
             out.append(z)
         z += step
     return out
@@ -383,7 +507,7 @@ def city_scenery(p, env, e):
     roof = p.mat("roof", [0.32, 0.33, 0.36])
     pave = p.mat("pavement", [0.70, 0.70, 0.72])
     for side in (-1, 1):
-        for z0, z1 in FENCE_SEGMENTS + [(19.25, 34.0)]:
+        for z0, z1 in fence_segments(e) + [(19.25, 34.0)]:
             p.put("Pavement", (side * 5.0, 0.02, (z0 + z1) / 2), (2.6, 0.04, z1 - z0), "box", pave)
     lots = [(-4.5, 3.2), (-1.0, 2.6), (13.4, 3.0), (16.8, 3.4), (20.6, 3.6), (24.6, 4.0), (29.0, 4.4)]
     for side in (-1, 1):
@@ -397,7 +521,7 @@ def city_scenery(p, env, e):
             for f in range(floors):
                 # A band of windows round the building on each floor, just proud of its walls.
                 p.put("Windows", (x, 0.9 + f * 1.1, z), (w + 0.04, 0.45, depth + 0.04), "box", glass)
-    lamp_posts(p, env, bands(-3.0, 19.0, 4.5), 4.25, [1.0, 0.95, 0.75])
+    lamp_posts(p, env, bands(-3.0, 19.0, 4.5, e), 4.25, [1.0, 0.95, 0.75])
     shelter = p.mat("shelter", [0.20, 0.45, 0.80])
     p.put("BusShelter", (-5.0, 1.1, -2.2), (1.6, 0.08, 0.9), "box", shelter)
     p.put("BusShelterBack", (-5.55, 0.6, -2.2), (0.08, 1.1, 1.6), "box", glass, rotation=(0, 0, 0))
@@ -412,7 +536,7 @@ def park_scenery(p, env, e):
     wood = p.mat("bench", [0.55, 0.36, 0.20])
     flowers = [p.mat("flower_%d" % i, c) for i, c in enumerate([[0.95, 0.30, 0.40], [1.0, 0.85, 0.25], [0.85, 0.45, 0.95]])]
     for side in (-1, 1):
-        for z0, z1 in FENCE_SEGMENTS:
+        for z0, z1 in fence_segments(p.e):
             p.put("Hedge", (side * 4.1, 0.35, (z0 + z1) / 2), (0.55, 0.7, z1 - z0 - 0.4), "box", hedge)
     trees = [(-6.0, -3.0), (-8.5, -0.5), (-5.6, 13.6), (-7.8, 16.0), (-6.2, 19.5), (-9.5, 22.5), (-6.8, 26.0),
              (5.8, -2.0), (8.8, 0.4), (6.4, 14.8), (5.6, 18.6), (8.6, 21.0), (6.2, 24.8), (9.8, 28.0),
@@ -507,7 +631,7 @@ def neon_scenery(p, env, e):
                     wz = z - depth / 2 + 0.35 + k * 0.7
                     if (f + k + i) % 3 != 0:
                         p.put("Window", (face, f * 1.0 + 0.55, wz), (0.04, 0.4, 0.36), "box", window)
-    lamp_posts(p, env, bands(-3.0, 19.0, 3.5), 4.1, [1.0, 0.9, 0.65])
+    lamp_posts(p, env, bands(-3.0, 19.0, 3.5, e), 4.1, [1.0, 0.9, 0.65])
 
 
 def end_backdrop(p, env):
@@ -540,6 +664,25 @@ SCENERY = {"towers": city_scenery, "trees": park_scenery, "rocks": desert_scener
            "neon": neon_scenery}
 
 
+def draw_roads(s, root, e, road, mark):
+    """Each road's surface, dashed lines between its lanes (a double line between the ways) and its
+    median, a raised kerbed strip."""
+    kerb = colour_material("kerb%d" % e, [0.62, 0.62, 0.60])
+    for rd, (spec, lanes, (near, far)) in enumerate(road_lanes(e)):
+        width = spec.get("width", LANE_WIDTH)
+        s.box("%s_road%d" % (root, rd), "Road%d" % rd, root, (0, 0.01, (near + far) / 2), (60, 0.02, far - near), road,
+              collider=False)
+        for m, ((z0, d0), (z1, d1)) in enumerate(zip(lanes, lanes[1:])):
+            if z1 - z0 > width + 0.01:
+                s.box("%s_median%d_%d" % (root, rd, m), "Median", root, (0, 0.06, (z0 + z1) / 2),
+                      (60, 0.12, z1 - z0 - width), kerb, collider=False)
+                continue
+            for seg in range(8):
+                s.box("%s_mark%d_%d_%d" % (root, rd, m, seg), "Marking", root,
+                      (-26.25 + seg * 7.5, 0.025, (z0 + z1) / 2), (3.0, 0.01, 0.08 if d0 == d1 else 0.14), mark,
+                      collider=False)
+
+
 def build_environment(s, e, env):
     root = "env%d" % e
     sky_rgb, top_rgb = env["sky"], env["sky_top"]
@@ -564,8 +707,9 @@ def build_environment(s, e, env):
     s.add(root + "_ground", "Ground", parent=root, position=(0, -0.25, 12), scale=(110, 0.5, 80),
           components=[box_collider([1, 1, 1])])
     # Pieces that meet at the roads' edges and the course's: nothing drawn lies under a road or the course.
-    road_z = [(z, z + 4 * LANE_WIDTH) for z in ROAD_Z]
-    open_z = [(-28.0, road_z[0][0]), (road_z[0][1], road_z[1][0]), (road_z[1][1], 52.0)]
+    road_z = [band for _, _, band in road_lanes(e)]
+    edges = [-28.0] + [z for band in road_z for z in band] + [52.0]
+    open_z = list(zip(edges[::2], edges[1::2]))
     h = COURSE_HALF_WIDTH
     pieces = []
     for z0, z1 in open_z:
@@ -581,16 +725,7 @@ def build_environment(s, e, env):
         "_Color": r3(sky_rgb + [1]), "_ColorTop": r3(top_rgb + [1]), "_GradientBottom": 1.0, "_GradientTop": 16.0,
         "_Fog": 0.0}}
     s.box(root + "_sky", "Sky", root, (0, 18, 52), (160, 40, 1), material_path("sky%d" % e), collider=False)
-    for rd in range(2):
-        z0 = ROAD_Z[rd]
-        width = 4 * LANE_WIDTH
-        s.box("%s_road%d" % (root, rd), "Road%d" % rd, root, (0, 0.01, z0 + width / 2), (60, 0.02, width), road,
-              collider=False)
-        for m in range(1, 4):
-            for seg in range(8):
-                s.box("%s_mark%d_%d_%d" % (root, rd, m, seg), "Marking", root,
-                      (-26.25 + seg * 7.5, 0.025, z0 + m * LANE_WIDTH), (3.0, 0.01, 0.08 if m != 2 else 0.14), mark,
-                      collider=False)
+    draw_roads(s, root, e, road, mark)
     # Fences along the course keep thrown runners on it; they sit on the layer rays skip, so
     # neither the cars' look-ahead nor the camera's line of sight sees them. The walls themselves
     # are not drawn: low posts and rails show where they stand without hiding the runners.
@@ -631,6 +766,7 @@ def build_obstacles(s, e, r):
     kind = ENVIRONMENTS[e]["kind"]
     for i, (x, z, w, h) in enumerate(placements):
         depth = 0.25 if i == 0 else (w if kind in ("rocks", "trees") else 0.5)
+        z = clear_of_roads(x, z, w / 2, depth / 2, e)
         pid = "%s_%d" % (oid, i)
         s.box(pid, "Prop", oid, (x, h / 2, z), (w, h, depth), prop, tag="Obstacle")
         # White bands round it, so it reads as a road barrier; drawn only.
@@ -647,7 +783,7 @@ def round_decoration(s, oid, e, r):
         deco(s, "%s_r%d" % (oid, n[0]), name, oid, position, scale, shape, material, rotation)
         n[0] += 1
 
-    side_z = bands(-3.2, 18.8, 2.0)
+    side_z = bands(-3.2, 18.8, 2.0, e)
     if r == 0:
         # Balloons in the runners' colours at the start and at the finish.
         string = colour_material("balloon_string", [0.9, 0.9, 0.9])
@@ -689,16 +825,33 @@ def round_decoration(s, oid, e, r):
 def build_round_lanes(s, e, r):
     oid = "lanes%d_%d" % (e, r)
     s.add(oid, "Lanes%d_%d" % (e, r))
-    rnd = ROUNDS[r]
-    for road in range(2):
-        for lane in range(4):
-            lid = "%s_r%dl%d" % (oid, road, lane)
-            pts = lane_points(road, lane, rnd)
-            s.add(lid, "Road%dLane%d" % (road, lane), parent=oid)
-            heading = 90 if pts[-1][0] > pts[0][0] else -90
-            for i, p in enumerate(pts):
-                s.add("%s_p%d" % (lid, i), "P%d" % i, parent=lid, position=p, rotation=(0, heading, 0))
+    for c in range(8):
+        road, lane = divmod(c, 4)
+        lid = "%s_r%dl%d" % (oid, road, lane)
+        pts = lane_points(e, 4 * e + r, c)
+        s.add(lid, "Road%dLane%d" % (road, lane), parent=oid)
+        for i, p in enumerate(pts):
+            # A car takes a point's heading on reaching it: the way on to the next point.
+            a, b = (p, pts[i + 1]) if i + 1 < len(pts) else (pts[i - 1], p)
+            heading = math.degrees(math.atan2(b[0] - a[0], b[2] - a[2]))
+            s.add("%s_p%d" % (lid, i), "P%d" % i, parent=lid, position=p, rotation=(0, round(heading, 2), 0))
     return oid
+
+
+def ai_points(level, k, start_x):
+    """Runner k's points at a level, as (world x, ahead): child k is its start, a stop."""
+    row = DIFFICULTY[level]
+    room = RUNNER_ROOM - 0.4
+    stops = [(max(-room, min(room, start_x + AI_STOP_X[(i + k) % len(AI_STOP_X)])), 0.0) for i in range(row["stops"])]
+    runs = [(start_x, g + AI_RUN_SPREAD[k - 1]) for g in row["runs"]]
+    others = []
+    while stops or runs:
+        if runs:
+            others.append(runs.pop(0))
+        if stops:
+            others.append(stops.pop(0))
+    assert len(others) >= 3, level
+    return others[:k] + [(start_x, 0.0)] + others[k:]
 
 
 def build_start_set(s, e, r):
@@ -709,13 +862,8 @@ def build_start_set(s, e, r):
     for k in range(1, 4):
         cid = "%s_ai%d" % (oid, k)
         s.add(cid, "AI%dPoints" % k, parent=oid, position=(AI_MARKER_X, 0, -AI_START_BEHIND))
-        pts = AI_POINTS[k - 1]
-        column = AI_START_X[r][k - 1]
-        for i, (x, dz) in enumerate(pts):
-            if i in (1, 2, 3) and i != k:
-                # Another runner's start: for this one a point ahead.
-                x, dz = 0.1 * i - 0.2, AI_SPARE_AHEAD[k - 1]
-            s.add("%s_p%d" % (cid, i), "P%d" % i, parent=cid, position=(column + x - AI_MARKER_X, 0, dz))
+        for i, (x, dz) in enumerate(ai_points(4 * e + r, k, AI_START_X[r][k - 1])):
+            s.add("%s_p%d" % (cid, i), "P%d" % i, parent=cid, position=(x - AI_MARKER_X, 0, dz))
     return oid
 
 
@@ -1092,7 +1240,7 @@ def build_race():
             {"type": "AIPlayer", "enabled": False, "PlayerColor": RUNNER_COLOURS[k], "_rag": "#r%d_runner" % k,
              "AInumber": k},
             {"type": "RotationFix"}, course_bounds("r%d_" % k)], RUNNER_COLOURS[k],
-            {"isPlayer": False, "ragdollToAnimBlendTime": GET_UP_TIME},
+            {"isPlayer": False, "ragdollToAnimBlendTime": AI_GET_UP_TIME},
             root_motion=False)
         players.append("#" + hips)
         roots.append(rroot)

@@ -96,6 +96,11 @@ void Autopilot::newScene() {
 }
 
 void Autopilot::drive(game::GameManager& gm, eng::Joystick& joy) {
+    if (careless_) {
+        decision_ = Decision::Run;
+        press(joy, 0);
+        return;
+    }
     const double now = engine_.time().time();
     const eng::Vec3 p = eng::at(gm._players, 0)->position();
     traffic_.observe(engine_, now);

@@ -51,6 +51,9 @@ public:
     void update(double dt);
     /// Off: it only taps (menus, result panels) and leaves the joystick to someone else.
     void setSteering(bool on) { steering_ = on; }
+    /// On: it plays carelessly, the stick held straight ahead from the first frame, never waiting
+    /// for a car or stepping aside.
+    void setCareless(bool on) { careless_ = on; }
 
     Decision decision() const { return decision_; }
     /// A finger holds (or is about to hold) the joystick.
@@ -89,6 +92,7 @@ private:
     double standingSince_ = -1;  // dismount: since when the runner has stood (-1: it is down)
     int taps_ = 0;
     bool steering_ = true;
+    bool careless_ = false;
 
     bool holding_ = false;
     eng::Vec2 fingerAt_{0, 0};

@@ -4,11 +4,13 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <thread>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -33,42 +35,53 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+BalanceReport::Outcome outcomeOf(const std::vector<const BalanceReport::Race*>& races) {
+    BalanceReport::Outcome o;
+    o.races = static_cast<int>(races.size());
+    if (races.empty()) return o;
+    std::vector<double> seconds;
+    int hits = 0;
+    for (const auto* r : races) {
+        o.wins += r->win ? 1 : 0;
+        hits += r->hits;
+        seconds.push_back(r->seconds);
+    }
+    o.winRate = 100.0 * o.wins / o.races;
+    o.medianSeconds = median(seconds);
+    o.hitsPerRace = static_cast<double>(hits) / o.races;
+    return o;
+}
+
 }  // namespace
 
 BalanceReport::BalanceReport(const Options& options, std::string dataDir)
     : options_(options), dataDir_(std::move(dataDir)) {}
 
 std::vector<BalanceReport::Level> BalanceReport::summarise(const std::vector<Race>& races) {
-    std::map<int, std::vector<const Race*>> byLevel;
-    for (const Race& r : races) byLevel[r.level].push_back(&r);
+    std::map<int, std::array<std::vector<const Race*>, 2>> byLevel;
+    for (const Race& r : races) byLevel[r.level][r.careless ? 1 : 0].push_back(&r);
     std::vector<Level> out;
-    for (const auto& [level, list] : byLevel) {
+    for (const auto& [level, lists] : byLevel) {
         Level l;
         l.level = level;
         l.environment = cyclePlace(level).environment;
         l.round = cyclePlace(level).round;
-        l.races = static_cast<int>(list.size());
-        std::vector<double> seconds;
-        int hits = 0;
-        for (const Race* r : list) {
-            l.wins += r->win ? 1 : 0;
-            hits += r->hits;
-            seconds.push_back(r->seconds);
-        }
-        l.winRate = 100.0 * l.wins / l.races;
-        l.medianSeconds = median(seconds);
-        l.hitsPerRace = static_cast<double>(hits) / l.races;
+        l.careful = outcomeOf(lists[0]);
+        l.careless = outcomeOf(lists[1]);
         out.push_back(l);
     }
     return out;
 }
 
 std::string BalanceReport::table(const std::vector<Level>& levels) {
-    std::string out = "level  environment  round  races  wins  win%  median-s  hits/race\n";
-    char line[128];
+    std::string out =
+        "level  environment  round  races  wins  win%  median-s  hits/race  careless-win%  careless-s  careless-hits\n";
+    char line[160];
     for (const Level& l : levels) {
-        std::snprintf(line, sizeof line, "%5d  %11d  %5d  %5d  %4d  %4.0f  %8.1f  %9.2f\n", l.level, l.environment,
-                      l.round, l.races, l.wins, l.winRate, l.medianSeconds, l.hitsPerRace);
+        std::snprintf(line, sizeof line, "%5d  %11d  %5d  %5d  %4d  %4.0f  %8.1f  %9.2f  %13.0f  %10.1f  %13.2f\n",
+                      l.level, l.environment, l.round, l.careful.races, l.careful.wins, l.careful.winRate,
+                      l.careful.medianSeconds, l.careful.hitsPerRace, l.careless.winRate, l.careless.medianSeconds,
+                      l.careless.hitsPerRace);
         out += line;
     }
     return out;
@@ -87,7 +100,9 @@ int BalanceReport::play(std::vector<Race>& races) {
         std::fprintf(stderr, "race: balance: cannot find the program itself: %s\n", ec.message().c_str());
         return kRuntimeError;
     }
-    const size_t total = static_cast<size_t>(options_.levels) * static_cast<size_t>(options_.seeds);
+    // Every level and seed twice: with care, then carelessly.
+    const size_t seeds = static_cast<size_t>(options_.seeds);
+    const size_t total = 2 * static_cast<size_t>(options_.levels) * seeds;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t width = options_.workers > 0 ? static_cast<size_t>(options_.workers) : std::min(cores, 8u);
     std::vector<Running> running;
@@ -100,8 +115,9 @@ int BalanceReport::play(std::vector<Race>& races) {
                 "after " + std::to_string(races.size()) + " of " + std::to_string(total) + " races; nothing written");
         while (ok && next < total && running.size() < width) {
             Race r;
-            r.level = static_cast<int>(next / static_cast<size_t>(options_.seeds));
-            r.seed = static_cast<unsigned>(next % static_cast<size_t>(options_.seeds)) + 1;
+            r.level = static_cast<int>(next / (2 * seeds));
+            r.careless = next / seeds % 2 == 1;
+            r.seed = static_cast<unsigned>(next % seeds) + 1;
             ++next;
             auto child = startRace(r);
             if (!child) {
@@ -121,8 +137,9 @@ int BalanceReport::play(std::vector<Race>& races) {
             it = running.erase(it);
         }
     }
-    std::sort(races.begin(), races.end(),
-              [](const Race& a, const Race& b) { return a.level != b.level ? a.level < b.level : a.seed < b.seed; });
+    std::sort(races.begin(), races.end(), [](const Race& a, const Race& b) {
+        return std::tie(a.level, a.careless, a.seed) < std::tie(b.level, b.careless, b.seed);
+    });
     return ok ? kOk : kRuntimeError;
 }
 
@@ -142,6 +159,7 @@ std::unique_ptr<ChildProcess> BalanceReport::startRace(const Race& r) const {
                                      "--time-limit",
                                      std::to_string(options_.raceTimeLimit)};
     if (!options_.contentDir.empty()) args.insert(args.end(), {"--content-dir", options_.contentDir});
+    if (r.careless) args.push_back("--careless");
     std::string error;
     auto child = ChildProcess::start(args, 0, false, error);
     if (!child) std::fprintf(stderr, "race: balance: %s\n", error.c_str());
@@ -159,8 +177,8 @@ bool BalanceReport::collect(Race& r, ChildProcess& child) {
         r.hits = j.at("hits").get<int>();
         return true;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "race: balance: level %d seed %u failed (%s); its log:\n%s", r.level, r.seed, e.what(),
-                     child.err().c_str());
+        std::fprintf(stderr, "race: balance: level %d seed %u%s failed (%s); its log:\n%s", r.level, r.seed,
+                     r.careless ? " (careless)" : "", e.what(), child.err().c_str());
         return false;
     }
 }
@@ -192,18 +210,20 @@ bool BalanceReport::writeJson(const std::string& file, const std::vector<Race>& 
     j["seeds"] = options_.seeds;
     j["levels"] = nlohmann::json::array();
     for (const Level& l : levels) {
-        nlohmann::json row = {{"level", l.level},
-                              {"environment", l.environment},
-                              {"round", l.round},
-                              {"races", l.races},
-                              {"wins", l.wins},
-                              {"winRate", l.winRate},
-                              {"medianSeconds", l.medianSeconds},
-                              {"hitsPerRace", l.hitsPerRace},
-                              {"runs", nlohmann::json::array()}};
-        for (const Race& r : races)
-            if (r.level == l.level)
-                row["runs"].push_back({{"seed", r.seed}, {"win", r.win}, {"seconds", r.seconds}, {"hits", r.hits}});
+        nlohmann::json row = {{"level", l.level}, {"environment", l.environment}, {"round", l.round}};
+        for (const bool careless : {false, true}) {
+            const Outcome& o = careless ? l.careless : l.careful;
+            nlohmann::json runs = nlohmann::json::array();
+            for (const Race& r : races)
+                if (r.level == l.level && r.careless == careless)
+                    runs.push_back({{"seed", r.seed}, {"win", r.win}, {"seconds", r.seconds}, {"hits", r.hits}});
+            row[careless ? "careless" : "careful"] = {{"races", o.races},
+                                                      {"wins", o.wins},
+                                                      {"winRate", o.winRate},
+                                                      {"medianSeconds", o.medianSeconds},
+                                                      {"hitsPerRace", o.hitsPerRace},
+                                                      {"runs", runs}};
+        }
         j["levels"].push_back(row);
     }
     const std::string error = eng::AtomicFile::writeWhole(file, j.dump(1) + "\n");

@@ -1,8 +1,10 @@
 #pragma once
-// The balance report: the autopilot plays every level of the 20-level cycle for each seed, each
-// race in a process of its own (this program, headless and drawing nothing, on a store in memory
-// positioned at the level), several at once. The processes die with this one, whatever ends it. It prints the table
-//   level  environment  round  races  wins  win%  median-s  hits/race
+// The balance report: the autopilot plays every level of the 20-level cycle for each seed, once
+// with care and once carelessly (the stick straight ahead from the first frame), each race in a
+// process of its own (this program, headless and drawing nothing, on a store in memory positioned
+// at the level), several at once. The processes die with this one, whatever ends it. It prints the
+// table
+//   level  environment  round  races  wins  win%  median-s  hits/race  careless-win%  careless-s  careless-hits
 // and writes balance.json (every race and the table) and balance.png (a chart drawn by
 // tools/balance_chart.py with matplotlib) into the data folder.
 #include <cstdio>
@@ -23,13 +25,18 @@ public:
         bool win = false;
         double seconds = 0;
         int hits = 0;
+        bool careless = false;  // played with the stick straight ahead
     };
-    struct Level {
-        int level = 0, environment = 0, round = 0;
+    /// What the races of one way of playing a level came to.
+    struct Outcome {
         int races = 0, wins = 0;
         double winRate = 0;  // percent
         double medianSeconds = 0;
         double hitsPerRace = 0;
+    };
+    struct Level {
+        int level = 0, environment = 0, round = 0;
+        Outcome careful, careless;
     };
 
     BalanceReport(const Options& options, std::string dataDir);

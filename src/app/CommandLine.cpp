@@ -33,16 +33,21 @@ std::optional<int> parseCommandLine(int argc, char** argv, Options& o) {
         ->check(finiteNumber(0, 3600));
     cli.add_option("--log-file", o.logFile, "Also write the log to this file")->check(nonEmptyPath());
     cli.add_option("--content-dir", o.contentDir, "Folder of the game content")->check(nonEmptyPath());
-    cli.add_option("--input", o.input, "Play an input script (JSON); the autopilot is off unless --autopilot")
-        ->check(nonEmptyPath());
+    auto* input =
+        cli.add_option("--input", o.input, "Play an input script (JSON); the autopilot is off unless --autopilot")
+            ->check(nonEmptyPath());
+    cli.add_flag("--careless", o.careless,
+                 "The autopilot plays carelessly: the stick straight ahead from the first frame, never waiting")
+        ->excludes(input);
     cli.add_option("--record", o.record, "Record every input into an input script (JSON)")->check(nonEmptyPath());
     cli.add_option("--trace", o.trace, "Write one JSON line per frame: runners, cars, camera, state hash")
         ->check(nonEmptyPath());
     cli.add_option("--level", o.level, "Position the store at this level of the 20-level cycle first")
         ->check(wholeNumber(0, INT_MAX));
-    auto* balance = cli.add_flag("--balance", o.balance,
-                                 "Play every level with the autopilot for each seed; write balance.json/png")
-                        ->excludes(memoryStore);
+    auto* balance =
+        cli.add_flag("--balance", o.balance,
+                     "Play every level with the autopilot, careful and careless, for each seed; write balance.json/png")
+            ->excludes(memoryStore);
     cli.add_option("--seeds", o.seeds, "Balance: seeds per level (1..N)")
         ->check(wholeNumber(1, kMaxBalanceSeeds))
         ->needs(balance);

@@ -18,6 +18,7 @@ struct Options {
     bool noRender = false;       // skip drawing entirely
     bool render = false;         // headless: draw every frame, not only the screenshots' frames
     bool autopilot = false;      // let the autopilot play in a window
+    bool careless = false;       // the autopilot holds the stick straight ahead, never waiting
     bool json = false;           // one JSON object per race
     std::string scene;           // build name or content path; empty: the program's default
     long frames = -1;            // stop after this many frames (-1: run until done)

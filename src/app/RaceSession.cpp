@@ -29,6 +29,7 @@ RaceSession::RaceSession(eng::Engine& engine, const Options& options, std::FILE*
     : engine_(engine), options_(options), out_(out), autopilot_(engine, options.seed), hash_(engine) {
     pilot_ = options.autopilot || (options.headless && options.input.empty());
     autopilot_.setSteering(options.input.empty());
+    autopilot_.setCareless(options.careless);
     sceneLoads_ = engine_.scenes().loadCount();
     sceneLoaded();
 }

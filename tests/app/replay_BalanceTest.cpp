@@ -35,47 +35,60 @@ TEST(Balance, TheTableAgreesWithTheRacesItRan) {
     std::istringstream table(run.out);
     std::string line;
     std::getline(table, line);
-    EXPECT_EQ(line, "level  environment  round  races  wins  win%  median-s  hits/race");
-    const std::regex row(R"(\s*(\d+)\s+(\d+)\s+(\d+)\s+(\d+)\s+(\d+)\s+(\d+)\s+(\d+\.\d)\s+(\d+\.\d\d))");
+    EXPECT_EQ(line,
+              "level  environment  round  races  wins  win%  median-s  hits/race  careless-win%  careless-s  "
+              "careless-hits");
+    const std::regex row(R"(\s*(\d+)\s+(\d+)\s+(\d+)\s+(\d+)\s+(\d+)\s+(\d+)\s+(\d+\.\d)\s+(\d+\.\d\d))"
+                         R"(\s+(\d+)\s+(\d+\.\d)\s+(\d+\.\d\d))");
     for (const Json& level : report.at("levels")) {
         const int l = level.at("level");
-        const Json& runs = level.at("runs");
-        ASSERT_EQ(runs.size(), 3u);
-        int wins = 0, hits = 0;
-        std::vector<double> seconds;
-        for (const Json& r : runs) {
-            // The same race on its own: the autopilot from an empty store at that level.
-            const std::string data = dir + "/one-" + std::to_string(l) + "-" + r.at("seed").dump();
-            const apptest::Played one = apptest::playHeadless("--json --races 1 --seed " + r.at("seed").dump() +
-                                                              " --level " + std::to_string(l) + " --data-dir " + data);
-            ASSERT_EQ(one.code, 0);
-            const Json j = Json::parse(one.out);
-            EXPECT_EQ(j.at("level"), l);
-            EXPECT_EQ(j.at("outcome") == "win", r.at("win").get<bool>()) << "level " << l << " seed " << r.at("seed");
-            EXPECT_EQ(j.at("seconds"), r.at("seconds"));
-            EXPECT_EQ(j.at("hits"), r.at("hits"));
-            wins += r.at("win").get<bool>() ? 1 : 0;
-            hits += r.at("hits").get<int>();
-            seconds.push_back(r.at("seconds"));
-        }
-        std::sort(seconds.begin(), seconds.end());
         EXPECT_EQ(level.at("environment"), l / 4 % 5);
         EXPECT_EQ(level.at("round"), l % 4);
-        EXPECT_EQ(level.at("races"), 3);
-        EXPECT_EQ(level.at("wins"), wins);
-        EXPECT_DOUBLE_EQ(level.at("winRate").get<double>(), 100.0 * wins / 3);
-        EXPECT_DOUBLE_EQ(level.at("medianSeconds").get<double>(), seconds[1]);
-        EXPECT_DOUBLE_EQ(level.at("hitsPerRace").get<double>(), hits / 3.0);
-
         ASSERT_TRUE(std::getline(table, line));
         std::smatch m;
         ASSERT_TRUE(std::regex_match(line, m, row)) << line;
         EXPECT_EQ(std::stoi(m[1]), l);
         EXPECT_EQ(std::stoi(m[4]), 3);
-        EXPECT_EQ(std::stoi(m[5]), wins);
-        EXPECT_EQ(std::stoi(m[6]), static_cast<int>(std::lround(100.0 * wins / 3)));
-        EXPECT_NEAR(std::stod(m[7]), seconds[1], 0.05);
-        EXPECT_NEAR(std::stod(m[8]), hits / 3.0, 0.005);
+        // Each way of playing: its races are the same races played on their own from an empty store
+        // at that level, and its columns sum them up.
+        for (const bool careless : {false, true}) {
+            SCOPED_TRACE(careless ? "careless" : "careful");
+            const Json& way = level.at(careless ? "careless" : "careful");
+            const Json& runs = way.at("runs");
+            ASSERT_EQ(runs.size(), 3u);
+            int wins = 0, hits = 0;
+            std::vector<double> seconds;
+            for (const Json& r : runs) {
+                const std::string data =
+                    dir + "/one-" + std::to_string(l) + "-" + r.at("seed").dump() + (careless ? "-careless" : "");
+                const apptest::Played one =
+                    apptest::playHeadless("--json --races 1 --seed " + r.at("seed").dump() + " --level " +
+                                          std::to_string(l) + " --data-dir " + data + (careless ? " --careless" : ""));
+                ASSERT_EQ(one.code, 0);
+                const Json j = Json::parse(one.out);
+                EXPECT_EQ(j.at("level"), l);
+                EXPECT_EQ(j.at("outcome") == "win", r.at("win").get<bool>())
+                    << "level " << l << " seed " << r.at("seed");
+                EXPECT_EQ(j.at("seconds"), r.at("seconds"));
+                EXPECT_EQ(j.at("hits"), r.at("hits"));
+                wins += r.at("win").get<bool>() ? 1 : 0;
+                hits += r.at("hits").get<int>();
+                seconds.push_back(r.at("seconds"));
+            }
+            std::sort(seconds.begin(), seconds.end());
+            EXPECT_EQ(way.at("races"), 3);
+            EXPECT_EQ(way.at("wins"), wins);
+            EXPECT_DOUBLE_EQ(way.at("winRate").get<double>(), 100.0 * wins / 3);
+            EXPECT_DOUBLE_EQ(way.at("medianSeconds").get<double>(), seconds[1]);
+            EXPECT_DOUBLE_EQ(way.at("hitsPerRace").get<double>(), hits / 3.0);
+            const size_t at = careless ? 9 : 6;  // the way's win% column, then its seconds and hits
+            if (!careless) {
+                EXPECT_EQ(std::stoi(m[5]), wins);
+            }
+            EXPECT_EQ(std::stoi(m[at]), static_cast<int>(std::lround(100.0 * wins / 3)));
+            EXPECT_NEAR(std::stod(m[at + 1]), seconds[1], 0.05);
+            EXPECT_NEAR(std::stod(m[at + 2]), hits / 3.0, 0.005);
+        }
     }
     std::ifstream png(dir + "/balance.png", std::ios::binary);
     char magic[8] = {};

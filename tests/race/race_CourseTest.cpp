@@ -12,6 +12,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/scene/SceneManager.h"
+#include "platform/store/SettingsStore.h"
 #include "platform/ui/Joystick.h"
 #include "platform/ui/UiRect.h"
 #include "platform/ui/UiSystem.h"
@@ -26,7 +27,11 @@ namespace {
 
 struct Course {
     std::unique_ptr<eng::Engine> engine;
-    explicit Course(uint32_t seed) : engine(test::makeGameEngine(test::contentDir(), seed)) {
+    explicit Course(uint32_t seed, int level = 0) : engine(test::makeGameEngine(test::contentDir(), seed)) {
+        auto& store = engine->subsystem<eng::SettingsStore>();
+        store.setInt("PlayerLevel", level);
+        store.setInt("Environnumber", level / 4 % 5);
+        store.setInt("Roundnumber", level % 4);
         engine->scenes().loadBuildList();
         EXPECT_TRUE(engine->scenes().loadNow("2"));
     }
@@ -178,16 +183,38 @@ TEST(Course, AFastComputerRunnerHeldAtTheEndOfTheCourseIsRecordedAsArrivedAndRan
     }
 }
 
-TEST(Course, EveryComputerRunnerSetsOffWithinAFewSeconds) {
-    // A runner that picks a point level with it pauses there for seconds; only its own start is
-    // such a point, so a few unlucky picks in a row cannot keep it at the start for the race.
+TEST(Course, ComputerRunnersPauseAtTheStartOnlyAWhileAtTheFirstAndTheLastLevel) {
+    // A computer runner that picks a point level with it steps there and pauses (3 s up to level 9,
+    // 2 s from 10); its other points carry it on. At both ends of the cycle most runners are on
+    // their way within 4 s, some races show a pause, and none stands at the start for long.
     constexpr double kDt = 1.0 / 60.0;
-    for (uint32_t seed = 1; seed <= 8; ++seed) {
-        Course race(seed);
-        race.noTraffic(kDt);
-        while (race.engine->time().time() < 7.0) race.engine->frame(kDt);
-        for (int k = 1; k <= 3; ++k)
-            EXPECT_GT(race.tracked(k).position().z, 0.5f) << "seed " << seed << " runner " << k;
+    for (const int level : {0, 19}) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        int soon = 0, paused = 0;
+        for (uint32_t seed = 1; seed <= 8; ++seed) {
+            Course race(seed, level);
+            race.noTraffic(kDt);
+            test::runToGo(*race.engine, kDt);
+            const double go = race.engine->time().time();
+            std::vector<float> startZ(4), setOff(4, -1);
+            for (int k = 1; k <= 3; ++k) startZ[static_cast<size_t>(k)] = race.tracked(k).position().z;
+            while (race.engine->time().time() - go < 20) {
+                race.engine->frame(kDt);
+                for (int k = 1; k <= 3; ++k) {
+                    const size_t i = static_cast<size_t>(k);
+                    if (setOff[i] < 0 && race.tracked(k).position().z > startZ[i] + 0.3f)
+                        setOff[i] = static_cast<float>(race.engine->time().time() - go);
+                }
+            }
+            for (int k = 1; k <= 3; ++k) {
+                const float t = setOff[static_cast<size_t>(k)];
+                EXPECT_GE(t, 0.0f) << "seed " << seed << " runner " << k << " never set off";
+                soon += t >= 0 && t < 4 ? 1 : 0;
+                paused += t > 1.5f ? 1 : 0;
+            }
+        }
+        EXPECT_GE(soon, 16) << "of 24 runners";
+        EXPECT_GE(paused, 1) << "no runner paused at the start";
     }
 }
 
