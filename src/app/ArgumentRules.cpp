@@ -32,8 +32,10 @@ CLI::Validator finiteNumber(double lo, double hi, bool loOpen) {
         [=](std::string& s) -> std::string {
             const char* begin = s.c_str();
             char* end = nullptr;
-            const double v = std::strtod(begin, &end);
-            if (s.empty() || end != begin + s.size() || !std::isfinite(v))
+            // Plain decimal figures only: strtod would also take spaces before them and hexadecimal.
+            const bool decimal = !s.empty() && s.find_first_not_of("0123456789+-.eE") == std::string::npos;
+            const double v = decimal ? std::strtod(begin, &end) : 0;
+            if (!decimal || end != begin + s.size() || !std::isfinite(v))
                 return "'" + s + "' is not a finite number (a number " + range + " is needed)";
             if (v < lo || (loOpen && v == lo) || v > hi) return "'" + s + "' is out of range: a number " + range;
             return {};

@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <functional>
 #include <limits>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "app/ScriptSyntax.h"
+#include "platform/core/RegularFile.h"
 
 namespace app {
 
@@ -26,11 +28,16 @@ constexpr Named kNamedKeys[] = {
 
 constexpr const char* kActions[] = {"stick", "release", "tap", "key", "text"};
 
-/// Two finite numbers.
-std::optional<eng::Vec2> pair(const Json& j) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return std::nullopt;
+constexpr uint64_t kMaxFrame = 1'000'000'000'000;
+constexpr double kMaxTap = 65536;
+
+/// Two numbers, each from lo to hi (checked before they become floats).
+std::optional<eng::Vec2> pair(const Json& j, const std::string& name, double lo, double hi,
+                              const std::function<ScriptError(const std::string&)>& fail) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
+        throw fail("\"" + name + "\" is not two numbers");
     const double x = j[0].get<double>(), y = j[1].get<double>();
-    if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
+    if (!(x >= lo && x <= hi && y >= lo && y <= hi)) return std::nullopt;
     return eng::Vec2(static_cast<float>(x), static_cast<float>(y));
 }
 
@@ -45,7 +52,9 @@ std::string exact(float f) {
 }
 
 ScriptEvent event(const Json& j, const std::string& where) {
-    auto fail = [&](const std::string& why) -> ScriptError { return ScriptError(where + ": " + why); };
+    const std::function<ScriptError(const std::string&)> fail = [&](const std::string& why) {
+        return ScriptError(where + ": " + why);
+    };
     if (!j.is_object()) throw fail("not an object");
     ScriptEvent e;
     const bool hasFrame = j.contains("frame"), hasTime = j.contains("t");
@@ -53,8 +62,9 @@ ScriptEvent event(const Json& j, const std::string& where) {
     if (hasFrame) {
         const Json& f = j["frame"];
         if (!f.is_number_integer()) throw fail("\"frame\" is not a whole number");
-        if (f.get<int64_t>() < 0) throw fail("a negative frame");
-        e.frame = f.get<int64_t>();
+        if (!f.is_number_unsigned()) throw fail("a negative frame");
+        if (f.get<uint64_t>() > kMaxFrame) throw fail("\"frame\" beyond frame 10^12");
+        e.frame = static_cast<int64_t>(f.get<uint64_t>());
     } else {
         const Json& t = j["t"];
         if (!t.is_number() || !std::isfinite(t.get<double>())) throw fail("\"t\" is not a number");
@@ -73,18 +83,17 @@ ScriptEvent event(const Json& j, const std::string& where) {
         if (!known) throw fail("unknown field \"" + k + "\"");
     }
     if (j.contains("stick")) {
-        const auto v = pair(j["stick"]);
-        if (!v) throw fail("\"stick\" is not two numbers");
-        if (std::abs(v->x) > 1 || std::abs(v->y) > 1) throw fail("\"stick\" outside -1..1");
+        const auto v = pair(j["stick"], "stick", -1, 1, fail);
+        if (!v) throw fail("\"stick\" outside -1..1");
         e.action = ScriptEvent::Action::Stick;
         e.value = *v;
     } else if (j.contains("release")) {
         if (j["release"] != true) throw fail("\"release\" is not true");
         e.action = ScriptEvent::Action::Release;
     } else if (j.contains("tap")) {
-        const auto v = pair(j["tap"]);
-        if (!v) throw fail("\"tap\" is not two numbers");
-        if (v->x < 0 || v->y < 0) throw fail("\"tap\" left of or above the canvas");
+        // A window wider than the canvas's shape puts real taps beyond its 720 x 1280.
+        const auto v = pair(j["tap"], "tap", 0, kMaxTap, fail);
+        if (!v) throw fail("\"tap\" outside 0..65536 (left of or above the canvas, or far beyond it)");
         e.action = ScriptEvent::Action::Tap;
         e.value = *v;
     } else if (j.contains("key")) {
@@ -102,15 +111,26 @@ ScriptEvent event(const Json& j, const std::string& where) {
 
 }  // namespace
 
-InputScript InputScript::parse(const std::string& text, const std::string& file) {
+InputScript InputScript::parse(const std::string& text, const std::string& file, double fixedDt) {
+    ScriptSyntax::check(text, file);
     Json j;
     try {
         j = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
         throw ScriptError(file + ": bad JSON: " + e.what());
     }
     if (!j.is_object()) throw ScriptError(file + ": not a JSON object");
     InputScript s;
+    s.readHeader(j, file);
+    if (!j.contains("events")) throw ScriptError(file + ": no \"events\" list");
+    if (!j["events"].is_array()) throw ScriptError(file + ": \"events\" is not a list");
+    for (size_t i = 0; i < j["events"].size(); ++i)
+        s.events.push_back(event(j["events"][i], file + ": event " + std::to_string(i)));
+    s.checkOrder(s.fixedDt.value_or(fixedDt), file);
+    return s;
+}
+
+void InputScript::readHeader(const nlohmann::json& j, const std::string& file) {
     for (const auto& [k, v] : j.items())
         if (k != "seed" && k != "scene" && k != "fixedDt" && k != "events")
             throw ScriptError(file + ": unknown field \"" + k + "\"");
@@ -118,46 +138,57 @@ InputScript InputScript::parse(const std::string& text, const std::string& file)
         const Json& v = j["seed"];
         if (!v.is_number_unsigned() || v.get<uint64_t>() > std::numeric_limits<uint32_t>::max())
             throw ScriptError(file + ": \"seed\" is not a whole number from 0 to 4294967295");
-        s.seed = static_cast<uint32_t>(v.get<uint64_t>());
+        seed = static_cast<uint32_t>(v.get<uint64_t>());
     }
     if (j.contains("scene")) {
         if (!j["scene"].is_string() || j["scene"].get<std::string>().empty())
             throw ScriptError(file + ": \"scene\" is not a scene name");
-        s.scene = j["scene"].get<std::string>();
+        scene = j["scene"].get<std::string>();
     }
     if (j.contains("fixedDt")) {
         const Json& v = j["fixedDt"];
         if (!v.is_number() || !(v.get<double>() >= 0.0001 && v.get<double>() <= 1.0))
             throw ScriptError(file + ": \"fixedDt\" is not a frame time from 0.0001 to 1 second");
-        s.fixedDt = v.get<double>();
+        fixedDt = v.get<double>();
     }
-    if (!j.contains("events")) throw ScriptError(file + ": no \"events\" list");
-    if (!j["events"].is_array()) throw ScriptError(file + ": \"events\" is not a list");
-    int64_t lastFrame = -1, lastUs = -1;
-    for (size_t i = 0; i < j["events"].size(); ++i) {
-        const std::string where = file + ": event " + std::to_string(i);
-        ScriptEvent e = event(j["events"][i], where);
-        if (e.atFrame && e.frame < lastFrame)
-            throw ScriptError(where + ": frame " + std::to_string(e.frame) + " comes after frame " +
-                              std::to_string(lastFrame));
-        if (!e.atFrame && e.us < lastUs) {
-            char why[96];
-            std::snprintf(why, sizeof why, ": time %g s comes after %g s", static_cast<double>(e.us) / 1e6,
-                          static_cast<double>(lastUs) / 1e6);
-            throw ScriptError(where + why);
-        }
-        (e.atFrame ? lastFrame : lastUs) = e.atFrame ? e.frame : e.us;
-        s.events.push_back(std::move(e));
-    }
-    return s;
 }
 
-InputScript InputScript::load(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ScriptError(file + ": cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), file);
+void InputScript::checkOrder(double frameTime, const std::string& file) const {
+    auto seconds = [&](const ScriptEvent& e) {
+        return e.atFrame ? static_cast<double>(e.frame) * frameTime : static_cast<double>(e.us) / 1e6;
+    };
+    auto name = [&](const ScriptEvent& e, bool mixed) {
+        char buf[96];
+        if (!e.atFrame) std::snprintf(buf, sizeof buf, "time %g s", seconds(e));
+        else if (mixed)
+            std::snprintf(buf, sizeof buf, "frame %lld (%g s at full speed)", static_cast<long long>(e.frame),
+                          seconds(e));
+        else std::snprintf(buf, sizeof buf, "frame %lld", static_cast<long long>(e.frame));
+        return std::string(buf);
+    };
+    const ScriptEvent* latest = nullptr;
+    for (size_t i = 0; i < events.size(); ++i) {
+        const ScriptEvent& e = events[i];
+        // Half a microsecond of slack: a time written from a frame's may round just below it.
+        if (latest && seconds(e) < seconds(*latest) - 5e-7) {
+            const bool mixed = e.atFrame != latest->atFrame;
+            std::string after = name(*latest, mixed);
+            if (!mixed && !e.atFrame) after.erase(0, 5);  // "time 1.5 s comes after 2 s"
+            throw ScriptError(file + ": event " + std::to_string(i) + ": " + name(e, mixed) + " comes after " + after);
+        }
+        if (!latest || seconds(e) >= seconds(*latest)) latest = &e;
+    }
+}
+
+InputScript InputScript::load(const std::string& file, double fixedDt) {
+    std::optional<std::string> text;
+    try {
+        text = eng::readRegularFile(file, kMaxBytes);
+    } catch (const std::exception& e) {
+        throw ScriptError(file + ": cannot be read: " + e.what());
+    }
+    if (!text) throw ScriptError(file + ": cannot be read: no such file");
+    return parse(*text, file, fixedDt);
 }
 
 std::string InputScript::write() const {

@@ -14,7 +14,7 @@ namespace app {
 
 std::unique_ptr<InputScript> ReplayTools::loadScript(Options& options) {
     if (options.input.empty()) return nullptr;
-    auto script = std::make_unique<InputScript>(InputScript::load(options.input));
+    auto script = std::make_unique<InputScript>(InputScript::load(options.input, options.fixedDt));
     if (script->seed) options.seed = *script->seed;
     if (!script->scene.empty()) options.scene = script->scene;
     if (script->fixedDt) options.fixedDt = *script->fixedDt;

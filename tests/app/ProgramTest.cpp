@@ -78,6 +78,8 @@ TEST(Program, ExitCodesForBadArgumentsContentThatDoesNotLoadAndMissedScreenshots
         {"--time-limit nan", 2, "'nan' is not a finite number"},
         {"--time-limit inf", 2, "'inf' is not a finite number"},
         {"--time-limit -1", 2, "'-1' is out of range: a number above 0"},
+        {"--time-limit ' 5'", 2, "' 5' is not a finite number"},
+        {"--time-limit 0x10", 2, "'0x10' is not a finite number"},
         {"--races 0", 2, "'0' is out of range: a whole number from 1 to 2147483647"},
         {"--frames 1.5", 2, "'1.5' is not a whole number"},
         {"--seed -1", 2, "'-1' is out of range: a whole number from 0 to 4294967295"},

@@ -1,6 +1,7 @@
 // Input scripts as a user hands them to `race --input`: what a bad one is told, and that the
 // written form reads back to exactly the same events.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -44,7 +45,7 @@ TEST(InputScript, BadScriptsExitWithCode2NamingTheFileTheEventAndTheReason) {
         const char* text;
         const char* says;  // after "race: FILE: "
     } rows[] = {
-        {R"({"events": [)", "bad JSON: "},
+        {R"({"events": [)", "\"events\": bad JSON: "},
         {R"([1, 2])", "not a JSON object"},
         {R"({"seed": -4, "events": []})", "\"seed\" is not a whole number from 0 to 4294967295"},
         {R"({"fixedDt": 0, "events": []})", "\"fixedDt\" is not a frame time"},
@@ -57,8 +58,36 @@ TEST(InputScript, BadScriptsExitWithCode2NamingTheFileTheEventAndTheReason) {
         {R"({"events": [{"t": -0.5, "release": true}]})", "event 0: a negative time"},
         {R"({"events": [{"t": 2, "release": true}, {"t": 1.5, "release": true}]})",
          "event 1: time 1.5 s comes after 2 s"},
-        {R"({"events": [{"frame": 5, "release": true}, {"t": 0, "release": true}, {"frame": 3, "release": true}]})",
-         "event 2: frame 3 comes after frame 5"},
+        {R"({"events": [{"frame": 5, "release": true}, {"t": 1, "release": true}, {"frame": 3, "release": true}]})",
+         "event 2: frame 3 (0.05 s at full speed) comes after time 1 s"},
+        {R"({"events": [{"frame": 5, "release": true}, {"frame": 3, "release": true}]})",
+         "event 1: frame 3 comes after frame 5"},
+        // A time due before a frame ahead of it, and a frame before a time ahead of it.
+        {R"({"events": [{"frame": 600, "release": true}, {"t": 1, "release": true}]})",
+         "event 1: time 1 s comes after frame 600 (10 s at full speed)"},
+        {R"({"fixedDt": 0.125, "events": [{"t": 4, "release": true}, {"frame": 30, "release": true}]})",
+         "event 1: frame 30 (3.75 s at full speed) comes after time 4 s"},
+        // Numbers past what a double holds, or past the field's range, named where they are.
+        {R"({"events": [{"frame": 1e400, "release": true}]})",
+         "event 0: \"frame\": bad JSON: number overflow parsing '1e400'"},
+        {R"({"events": [{"frame": 0, "stick": [0, 1e309]}]})",
+         "event 0: \"stick\": bad JSON: number overflow parsing '1e309'"},
+        {R"({"fixedDt": 1e400, "events": []})", "\"fixedDt\": bad JSON: number overflow parsing '1e400'"},
+        {R"({"seed": 1e400, "events": []})", "\"seed\": bad JSON: number overflow parsing '1e400'"},
+        {R"({"events": [{"t": 1.8e308, "release": true}]})",
+         "event 0: \"t\": bad JSON: number overflow parsing '1.8e308'"},
+        {R"({"events": [{"t": 1.7e308, "release": true}]})", "event 0: a time beyond 1e9 seconds"},
+        {R"({"events": [{"frame": 0, "stick": [1.7e308, 0]}]})", "event 0: \"stick\" outside -1..1"},
+        {R"({"fixedDt": 1.7e308, "events": []})", "\"fixedDt\" is not a frame time"},
+        {R"({"events": [{"frame": 1.7e308, "release": true}]})", "event 0: \"frame\" is not a whole number"},
+        {R"({"events": [{"frame": 18446744073709551615, "release": true}]})", "event 0: \"frame\" beyond frame 10^12"},
+        {R"({"events": [{"frame": 0, "tap": [1e30, 5]}]})", "event 0: \"tap\" outside 0..65536"},
+        // A key given twice, anywhere.
+        {R"({"events": [{"frame": 0, "frame": 9, "release": true}]})",
+         "event 0: \"frame\": the key \"frame\" is given twice"},
+        {R"({"events": [], "seed": 1, "events": [{"frame": 0, "release": true}]})",
+         "\"events\": the key \"events\" is given twice"},
+        {R"({"events": [{"frame": 0, "release": true}, [[[[0]]]]]})", "event 1: nested deeper than a script is"},
         {R"({"events": [{"release": true}]})", "event 0: no \"frame\" or \"t\""},
         {R"({"events": [{"frame": 1, "t": 1, "release": true}]})", "event 0: both \"frame\" and \"t\""},
         {R"({"events": [{"frame": 0}]})", "event 0: no action (stick, release, tap, key or text)"},
@@ -66,7 +95,8 @@ TEST(InputScript, BadScriptsExitWithCode2NamingTheFileTheEventAndTheReason) {
         {R"({"events": [{"frame": 0, "stick": [1.5, 0]}]})", "event 0: \"stick\" outside -1..1"},
         {R"({"events": [{"frame": 0, "stick": [1]}]})", "event 0: \"stick\" is not two numbers"},
         {R"({"events": [{"frame": 0, "tap": "here"}]})", "event 0: \"tap\" is not two numbers"},
-        {R"({"events": [{"frame": 0, "tap": [-1, 10]}]})", "event 0: \"tap\" left of or above the canvas"},
+        {R"({"events": [{"frame": 0, "tap": [-1, 10]}]})",
+         "event 0: \"tap\" outside 0..65536 (left of or above the canvas, or far beyond it)"},
         {R"({"events": [{"frame": 0, "release": false}]})", "event 0: \"release\" is not true"},
         {R"({"events": [{"frame": 0, "text": 5}]})", "event 0: \"text\" is not a string"},
         {R"({"events": [{"frame": 0, "release": true, "why": 1}]})", "event 0: unknown field \"why\""},
@@ -79,9 +109,26 @@ TEST(InputScript, BadScriptsExitWithCode2NamingTheFileTheEventAndTheReason) {
         EXPECT_EQ(run.code, 2) << r.text << "\n" << run.err;
         EXPECT_NE(run.err.find("race: " + file + ": " + r.says), std::string::npos) << r.text << "\n" << run.err;
     }
-    const Logged missing = playLogged("--input " + dir + "/none.json", dir);
-    EXPECT_EQ(missing.code, 2);
-    EXPECT_NE(missing.err.find(dir + "/none.json: cannot be read"), std::string::npos) << missing.err;
+    // Files that are not scripts: refused before a byte is read, so none blocks or reads forever.
+    ASSERT_EQ(::mkfifo((dir + "/fifo.json").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir + "/folder.json");
+    std::ofstream(dir + "/big.json").close();
+    std::filesystem::resize_file(dir + "/big.json", app::InputScript::kMaxBytes + 1);
+    const struct {
+        std::string file;
+        const char* says;
+    } files[] = {
+        {dir + "/none.json", "cannot be read: no such file"},
+        {"/dev/zero", "cannot be read: not a regular file"},
+        {dir + "/fifo.json", "cannot be read: not a regular file"},
+        {dir + "/folder.json", "cannot be read: not a regular file"},
+        {dir + "/big.json", "cannot be read: larger than the limit of 16 MB"},
+    };
+    for (const auto& f : files) {
+        const Logged run = playLogged("--input " + f.file, dir);
+        EXPECT_EQ(run.code, 2) << f.file;
+        EXPECT_NE(run.err.find("race: " + f.file + ": " + f.says), std::string::npos) << run.err;
+    }
     std::filesystem::remove_all(dir);
 }
 

@@ -1,15 +1,10 @@
 #include "platform/scene/AssetStore.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <sstream>
 #include <stdexcept>
 
 #include "platform/core/Engine.h"
+#include "platform/core/RegularFile.h"
 #include "platform/scene/ContentError.h"
 #include "platform/scene/SceneLoader.h"
 
@@ -18,46 +13,6 @@ namespace eng {
 namespace {
 
 std::string tooLarge() { return "larger than the limit of " + std::to_string(AssetStore::kMaxFileBytes >> 20) + " MB"; }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// Opened without blocking and checked before reading: a FIFO or a device would block or never end.
-std::optional<std::string> readRegularFile(const std::string& full) {
-    FileDescriptor fd(::open(full.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-        throw std::runtime_error(std::string("cannot open: ") + std::strerror(errno));
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) throw std::runtime_error(std::string("cannot open: ") + std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) throw std::runtime_error("not a regular file");
-    if (static_cast<uint64_t>(st.st_size) > AssetStore::kMaxFileBytes) throw std::runtime_error(tooLarge());
-    std::string text;
-    text.reserve(static_cast<size_t>(st.st_size));
-    char buf[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw std::runtime_error(std::string("cannot read: ") + std::strerror(errno));
-        if (n == 0) break;
-        // The file may grow while it is read.
-        if (text.size() + static_cast<size_t>(n) > AssetStore::kMaxFileBytes) throw std::runtime_error(tooLarge());
-        text.append(buf, static_cast<size_t>(n));
-    }
-    return text;
-}
 
 // Deeper nesting than the limit, found in one pass over the text before anything is built: the
 // library would hold a level of its parser stack per bracket (50 MB of "[" took 3.9 GB). Its
@@ -83,7 +38,8 @@ bool nestsDeeperThan(const std::string& text, int limit) {
 
 }  // namespace
 
-AssetStore::AssetStore(Engine& engine) : engine_(engine), reader_(readRegularFile) {}
+AssetStore::AssetStore(Engine& engine)
+    : engine_(engine), reader_([](const std::string& full) { return readRegularFile(full, kMaxFileBytes); }) {}
 
 AssetStore::~AssetStore() = default;
 
