@@ -2,7 +2,8 @@
 // The race as the libraries below the race controller see it. The controller provides it to the
 // engine at its creation (engine().provide<RaceHooks>); the ragdoll side and the runners find it
 // with engine().provided<RaceHooks>(), which throws when no race runs, so a callback that needs
-// the race ends there, as a missing reference would end it.
+// the race ends there, as a missing reference would end it. Code that also runs without a race
+// asks engine().findProvided<RaceHooks>(), which gives nullptr then.
 #include <cstdint>
 #include <string_view>
 

@@ -169,3 +169,48 @@ TEST(Objects, CallbacksMayChangeTheSceneUnderTheEngine) {
     o.setActive(false);
     EXPECT_EQ(o.components().size(), 10u);
 }
+
+namespace {
+
+// An interface a lower library declares and a scene component provides.
+class Scoreboard {
+public:
+    static constexpr std::string_view kProvidedName = "the scoreboard";
+    virtual int score() const = 0;
+
+protected:
+    ~Scoreboard() = default;
+};
+
+class Board : public eng::Component, public Scoreboard {
+public:
+    int points = 0;
+    void onCreate() override { engine().provide<Scoreboard>(*this); }
+    int score() const override { return points; }
+};
+
+}  // namespace
+
+TEST(Objects, AProvidedInterfaceLastsAsLongAsItsProviderAndCanBeAskedForWithoutAFault) {
+    auto e = coretest::probeEngine();
+    EXPECT_EQ(e->findProvided<Scoreboard>(), nullptr);
+    try {
+        e->provided<Scoreboard>();
+        ADD_FAILURE() << "provided() of nothing returned";
+    } catch (const eng::NullReference& fault) {
+        EXPECT_STREQ(fault.what(), "nothing in the scene provides the scoreboard");
+    }
+
+    auto& first = e->createObject("first").addComponent<Board>();
+    first.points = 1;
+    ASSERT_EQ(e->findProvided<Scoreboard>(), &first);
+    EXPECT_EQ(e->provided<Scoreboard>().score(), 1);
+
+    // The last provider wins; once it is gone nothing provides the interface, not the earlier one.
+    auto& second = e->createObject("second").addComponent<Board>();
+    EXPECT_EQ(e->findProvided<Scoreboard>(), &second);
+    e->destroy(second.gameObject());
+    e->frame(0.02);
+    EXPECT_EQ(e->findProvided<Scoreboard>(), nullptr);
+    EXPECT_THROW(e->provided<Scoreboard>(), eng::NullReference);
+}

@@ -118,10 +118,17 @@ public:
     /// its component is destroyed. I names what it stands for in `kProvidedName`.
     template <class I>
     I& provided() const {
+        if (I* i = findProvided<I>()) return *i;
+        throw NullReference("nothing in the scene provides " + std::string(I::kProvidedName));
+    }
+    /// The running scene's implementation of I, or nullptr when none is provided or its component
+    /// is destroyed: for code that also runs where I is absent (a component of a scene without a
+    /// race, say).
+    template <class I>
+    I* findProvided() const {
         auto it = provisions_.find(typeid(I));
-        if (it == provisions_.end() || !it->second.owner.alive())
-            throw NullReference("nothing in the scene provides " + std::string(I::kProvidedName));
-        return *static_cast<I*>(it->second.implementation);
+        if (it == provisions_.end() || !it->second.owner.alive()) return nullptr;
+        return static_cast<I*>(it->second.implementation);
     }
 
     // Objects
