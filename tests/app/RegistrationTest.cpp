@@ -28,24 +28,39 @@ namespace fs = std::filesystem;
 
 struct SourceClass {
     std::string base;
-    bool abstract = false;  // its header declares a pure virtual function
+    bool abstract = false;  // its own body declares a pure virtual function
 };
 
-/// Every class of src/ declared as `class Name [final] : public Base`, by name.
-std::map<std::string, SourceClass> sourceClasses() {
+/// The classes a header declares as `class Name [final] : public Base`, by name. A class is
+/// abstract by its own body only: an interface beside a component in one header leaves the
+/// component concrete.
+std::map<std::string, SourceClass> classesIn(const std::string& header) {
     static const std::regex declaration(
         R"((?:^|\n)(?:class|struct)\s+(\w+)\s*(?:final\s*)?:\s*public\s+(?:eng::)?(\w+))");
     static const std::regex pure(R"(\)\s*(?:const\s*)?(?:noexcept\s*)?=\s*0\s*;)");
+    std::map<std::string, SourceClass> found;
+    for (std::sregex_iterator it(header.begin(), header.end(), declaration), end; it != end; ++it) {
+        const size_t open = header.find('{', static_cast<size_t>(it->position() + it->length()));
+        size_t close = open;
+        for (int depth = 0; close < header.size(); ++close) {
+            if (header[close] == '{') ++depth;
+            if (header[close] == '}' && --depth == 0) break;
+        }
+        const std::string body = open == std::string::npos ? "" : header.substr(open, close - open);
+        found[(*it)[1]] = SourceClass{(*it)[2], std::regex_search(body, pure)};
+    }
+    return found;
+}
+
+/// Every class of src/'s headers, by name.
+std::map<std::string, SourceClass> sourceClasses() {
     std::map<std::string, SourceClass> found;
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(RACE_SOURCE_DIR) / "src")) {
         if (entry.path().extension() != ".h") continue;
         std::ifstream in(entry.path());
         std::stringstream text;
         text << in.rdbuf();
-        const std::string s = text.str();
-        const bool abstract = std::regex_search(s, pure);
-        for (std::sregex_iterator it(s.begin(), s.end(), declaration), end; it != end; ++it)
-            found[(*it)[1]] = SourceClass{(*it)[2], abstract};
+        found.merge(classesIn(text.str()));
     }
     return found;
 }
@@ -87,6 +102,26 @@ TEST(Registration, EveryComponentClassInTheSourcesIsKnownToTheProgram) {
     ASSERT_GT(components.size(), 50u);
     for (const auto& name : components)
         EXPECT_NE(engine->types().find(name), nullptr) << name << " is not registered by the program";
+}
+
+TEST(Registration, TheScanTellsAComponentFromTheInterfaceBesideIt) {
+    const auto classes = classesIn(R"(
+class Scoreboard {
+public:
+    virtual int score() const = 0;
+};
+class Board : public eng::Component, public Scoreboard {
+public:
+    int score() const override { return 1; }
+};
+class Shape : public eng::Component {
+    virtual void draw() = 0;
+};
+struct Square final : public Shape {
+    void draw() override {}
+};
+)");
+    EXPECT_EQ(concreteDescendants(classes, "Component"), (std::set<std::string>{"Board", "Square"}));
 }
 
 TEST(Registration, EverySubsystemInTheSourcesIsInstalledByTheProgram) {
