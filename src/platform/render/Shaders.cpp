@@ -1,18 +1,48 @@
 #include "platform/render/Shaders.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace eng::shaders {
 
-const char* const kLitVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
+namespace {
+
+// The first line of every program (Mesa hands out GLSL ES 3.20 when 3.00 is asked), and the
+// precision of a fragment program's floats unless it says otherwise.
+constexpr const char* kVersion = "#version 300 es\n";
+constexpr const char* kFragmentPrecision = "precision highp float;\n";
+// An instanced mesh's position and per-instance model matrix (vertex attributes 0 and 3 to 6),
+// and the camera's view-projection.
+constexpr const char* kInstancedMesh = R"(layout(location = 0) in vec3 aPos;
 layout(location = 3) in vec4 aModel0;
 layout(location = 4) in vec4 aModel1;
 layout(location = 5) in vec4 aModel2;
 layout(location = 6) in vec4 aModel3;
 uniform mat4 uViewProj;
+mat4 instanceModel() { return mat4(aModel0, aModel1, aModel2, aModel3); }
+)";
+// The projected blob's opacity at a point of the projector's box (-1 to 1 on each axis): soft
+// towards the box's sides and towards its near and far faces.
+constexpr const char* kBlobAlpha = R"(float blobAlpha(vec3 p, float alpha) {
+    float blob = 1.0 - smoothstep(0.35, 1.0, length(p.xy));
+    return alpha * blob * (1.0 - smoothstep(0.7, 1.0, abs(p.z)));
+}
+)";
+
+std::string joined(std::initializer_list<const char*> parts) {
+    std::string source;
+    for (const char* part : parts) source += part;
+    return source;
+}
+std::string vertex(std::initializer_list<const char*> parts) { return kVersion + joined(parts); }
+std::string fragment(std::initializer_list<const char*> parts) {
+    return kVersion + (kFragmentPrecision + joined(parts));
+}
+
+}  // namespace
+
+const std::string kLitVertex = vertex({kInstancedMesh, R"(layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
 #ifdef SHADOWS
 uniform mat4 uLightViewProj;
 out vec4 vShadow;
@@ -28,7 +58,7 @@ out vec2 vUv;
 out vec3 vWorld;
 #endif
 void main() {
-    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    mat4 model = instanceModel();
     vec4 world = model * vec4(aPos, 1.0);
 #ifdef WORLD
     vWorld = world.xyz;
@@ -44,12 +74,10 @@ void main() {
 #endif
     gl_Position = uViewProj * world;
 }
-)";
+)"});
 
 // Each feature is compiled in or out (a software renderer runs both sides of a branch).
-const char* const kLitFragment = R"(#version 300 es
-precision highp float;
-precision highp sampler2DShadow;
+const std::string kLitFragment = fragment({R"(precision highp sampler2DShadow;
 uniform vec4 uColor;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -127,27 +155,18 @@ void main() {
 #endif
     fragColor = vec4(color, base.a);
 }
-)";
+)"});
 
-const char* const kPositionVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPos;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-uniform mat4 uViewProj;
-void main() {
-    gl_Position = uViewProj * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0);
+const std::string kPositionVertex = vertex({kInstancedMesh, R"(void main() {
+    gl_Position = uViewProj * instanceModel() * vec4(aPos, 1.0);
 }
-)";
+)"});
 
-const char* const kDepthFragment = R"(#version 300 es
-precision mediump float;
+const std::string kDepthFragment = fragment({R"(precision mediump float;
 void main() {}
-)";
+)"});
 
-const char* const kSpriteVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPos;
+const std::string kSpriteVertex = vertex({R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aRect;
@@ -161,14 +180,12 @@ void main() {
     vRect = aRect;
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
-)";
+)"});
 
 // One program per mode (MODE 0 colour, 1 colour x texture, 2 colour with the font atlas as alpha,
 // 3 soft round dot, 4 rounded rectangle: vRect is its half size in pixels and corner radius, uv the
 // pixel offset from the centre).
-const char* const kSpriteFragment = R"(#version 300 es
-precision highp float;
-uniform sampler2D uTex;
+const std::string kSpriteFragment = fragment({R"(uniform sampler2D uTex;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vRect;
@@ -190,11 +207,9 @@ void main() {
     if (c.a <= 0.002) discard;
     fragColor = c;
 }
-)";
+)"});
 
-const char* const kProjectorFragment = R"(#version 300 es
-precision highp float;
-uniform highp sampler2D uDepth;
+const std::string kProjectorFragment = fragment({kBlobAlpha, R"(uniform highp sampler2D uDepth;
 uniform mat4 uInvViewProj;
 uniform mat4 uWorldToProjector;
 uniform vec2 uScreen;
@@ -207,63 +222,44 @@ void main() {
     vec4 world = uInvViewProj * vec4(vec3(uv, depth) * 2.0 - 1.0, 1.0);
     vec3 p = (uWorldToProjector * vec4(world.xyz / world.w, 1.0)).xyz;
     if (any(greaterThan(abs(p), vec3(1.0)))) discard;
-    float blob = 1.0 - smoothstep(0.35, 1.0, length(p.xy));
-    float a = uColor.a * blob * (1.0 - smoothstep(0.7, 1.0, abs(p.z)));
+    float a = blobAlpha(p, uColor.a);
     if (a <= 0.002) discard;
     fragColor = vec4(uColor.rgb, a);
 }
-)";
+)"});
 
-const char* const kBlobVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPos;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-uniform mat4 uViewProj;
-out vec3 vWorld;
+const std::string kBlobVertex = vertex({kInstancedMesh, R"(out vec3 vWorld;
 void main() {
-    vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0);
+    vec4 world = instanceModel() * vec4(aPos, 1.0);
     vWorld = world.xyz;
     gl_Position = uViewProj * world;
 }
-)";
+)"});
 
 // The blob of kProjectorFragment at the quad's own point instead of the scene depth's.
-const char* const kBlobFragment = R"(#version 300 es
-precision highp float;
-uniform mat4 uWorldToProjector;
+const std::string kBlobFragment = fragment({kBlobAlpha, R"(uniform mat4 uWorldToProjector;
 uniform vec4 uColor;
 in vec3 vWorld;
 out vec4 fragColor;
 void main() {
     vec3 p = (uWorldToProjector * vec4(vWorld, 1.0)).xyz;
     if (any(greaterThan(abs(p), vec3(1.0)))) discard;
-    float blob = 1.0 - smoothstep(0.35, 1.0, length(p.xy));
-    float a = uColor.a * blob * (1.0 - smoothstep(0.7, 1.0, abs(p.z)));
+    float a = blobAlpha(p, uColor.a);
     if (a <= 0.002) discard;
     fragColor = vec4(uColor.rgb, a);
 }
-)";
+)"});
 
-const char* const kGlowVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPos;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-uniform mat4 uViewProj;
+const std::string kGlowVertex = vertex({kInstancedMesh, R"(layout(location = 2) in vec2 aUv;
 out vec2 vUv;
 void main() {
     vUv = aUv * 2.0 - 1.0;
-    gl_Position = uViewProj * mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPos, 1.0);
+    gl_Position = uViewProj * instanceModel() * vec4(aPos, 1.0);
 }
-)";
+)"});
 
 // Premultiplied for additive blending: the light's colour times its strength times the falloff.
-const char* const kGlowFragment = R"(#version 300 es
-precision mediump float;
+const std::string kGlowFragment = fragment({R"(precision mediump float;
 uniform vec4 uColor;
 in vec2 vUv;
 out vec4 fragColor;
@@ -273,12 +269,11 @@ void main() {
     if (f <= 0.002) discard;
     fragColor = vec4(uColor.rgb * (uColor.a * f), 1.0);
 }
-)";
+)"});
 
-std::string withDefines(const char* source, const std::string& defines) {
-    const std::string s = source;
-    const size_t line = s.find('\n') + 1;  // after the #version line, which must come first
-    return s.substr(0, line) + defines + s.substr(line);
+std::string withDefines(const std::string& source, const std::string& defines) {
+    const size_t line = source.find('\n') + 1;  // after the #version line, which must come first
+    return source.substr(0, line) + defines + source.substr(line);
 }
 
 }  // namespace eng::shaders
