@@ -43,7 +43,9 @@ def declared() -> dict:
         text = re.sub(r"#.*", "", cmake.read_text())
         for m in re.finditer(r"race_library\((\w+)(.*?)\)", text, re.S):
             deps = m.group(2).split("DEPS", 1)[1].split() if "DEPS" in m.group(2) else []
-            graph[m.group(1)] = deps
+            # A library declared once per build (desktop, browser) links what any of them links.
+            known = graph.setdefault(m.group(1), [])
+            known += [d for d in deps if d not in known]
         for m in re.finditer(r"add_library\((\w+) INTERFACE\)", text):
             link = re.search(r"target_link_libraries\(%s INTERFACE(.*?)\)" % m.group(1), text, re.S)
             GROUPS.setdefault(m.group(1), link.group(1).split() if link else [])

@@ -8,6 +8,15 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// Tells the page that the program's run is over, with its exit code.
+EM_JS(void, pageRunEnded, (int code), {
+    if (Module.pageRunEnded) Module.pageRunEnded(code);
+});
+#endif
+
 #include "app/Autopilot.h"
 #include "app/BalanceReport.h"
 #include "app/DemoDriver.h"
@@ -28,6 +37,14 @@
 #endif
 
 namespace app {
+
+struct App::Windowed {
+    Windowed(eng::Engine& e, const Options& o) : session(e, o, stdout) {}
+    RaceSession session;  // prints each race; the autopilot plays in it when asked
+    long frame = 0;
+    Uint64 last = SDL_GetPerformanceCounter();
+    int sceneLoads = 0;
+};
 
 App::App(Options options) : options_(std::move(options)) {
     try {
@@ -266,29 +283,66 @@ int App::runHeadless() {
 }
 
 int App::runWindowed() {
-    auto& e = *engine_;
-    const long frames = lastFrame();
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
-    // Prints each race; the autopilot plays in it when asked.
-    RaceSession session(e, options_, stdout);
-    const bool lockstep = ReplayTools::lockstep(options_);
-    long i = 0;
-    for (; (frames < 0 || i < frames) && running(session); ++i) {
-        // Real frame time: the swap waits for the display, so this is the display's rate.
-        Uint64 now = SDL_GetPerformanceCounter();
-        double dt = i == 0 || lockstep ? options_.fixedDt : static_cast<double>(now - last) / frequency;
-        last = now;
-        // The engine stops the game clock while paused; do not spin meanwhile.
-        if (e.paused()) SDL_Delay(16);
-        dt = std::min(dt, 0.25);
-        tools_->beforeFrame(session);
-        session.step(dt);
-        tools_->afterFrame(i, session);
-        takeScreenshots(i);
-    }
-    const int code = e.scenes().failedLoads() ? sceneNotLoaded("") : e.exitCode();
-    return finish(code, i);
+    windowed_ = std::make_unique<Windowed>(*engine_, options_);
+#ifdef __EMSCRIPTEN__
+    // A page may not block: the browser calls each frame from its own loop (at the display's
+    // rate), and this call never returns; the page hears the run's end from pageRunEnded.
+    emscripten_set_main_loop_arg([](void* app) { static_cast<App*>(app)->browserFrame(); }, this, 0, true);
+    return kOk;
+#else
+    while (windowedFrame()) {}
+    return windowedEnd();
+#endif
 }
+
+bool App::windowedFrame() {
+    Windowed& w = *windowed_;
+    const long frames = lastFrame();
+    if ((frames >= 0 && w.frame >= frames) || !running(w.session)) return false;
+    // Real frame time: the swap waits for the display, so this is the display's rate.
+    const Uint64 now = SDL_GetPerformanceCounter();
+    double dt = w.frame == 0 || ReplayTools::lockstep(options_)
+                    ? options_.fixedDt
+                    : static_cast<double>(now - w.last) / static_cast<double>(SDL_GetPerformanceFrequency());
+    w.last = now;
+#ifndef __EMSCRIPTEN__
+    // The engine stops the game clock while paused; do not spin meanwhile (a page's hidden tab
+    // gets no frames at all).
+    if (engine_->paused()) SDL_Delay(16);
+#endif
+    dt = std::min(dt, 0.25);
+    tools_->beforeFrame(w.session);
+    w.session.step(dt);
+    tools_->afterFrame(w.frame, w.session);
+    takeScreenshots(w.frame);
+    ++w.frame;
+    return true;
+}
+
+int App::windowedEnd() {
+    const int code = engine_->scenes().failedLoads() ? sceneNotLoaded("") : engine_->exitCode();
+    return finish(code, windowed_->frame);
+}
+
+#ifdef __EMSCRIPTEN__
+void App::browserFrame() {
+    if (!windowedFrame()) {
+        emscripten_cancel_main_loop();
+        const int code = windowedEnd();
+        pageRunEnded(code);
+        return;
+    }
+    // A phone's screen has two or three device pixels to a point: the scene is drawn at most
+    // 540 pixels across (as a 720-pixel picture's), and stretched; the UI keeps every pixel.
+    if (auto* r = engine_->findSubsystem<eng::Renderer>(); r && r->width() > 0)
+        r->setRenderScale(std::min(eng::Renderer::kDefaultRenderScale, 540.0f / static_cast<float>(r->width())));
+    // A page can be closed at any moment, with no last write: a recording is written whenever
+    // a scene loads, so that it holds every input up to the last load.
+    const int loads = engine_->scenes().loadCount();
+    if (!options_.record.empty() && loads != windowed_->sceneLoads && !tools_->finish())
+        std::fprintf(stderr, "race: %s\n", tools_->error().c_str());
+    windowed_->sceneLoads = loads;
+}
+#endif
 
 }  // namespace app

@@ -38,6 +38,12 @@ private:
     int runHeadless();
     /// Real frame time at the display's rate.
     int runWindowed();
+    /// One windowed frame; false (and nothing done) once the run is over.
+    bool windowedFrame();
+    /// The windowed run's end: the outputs' checks; returns the exit code.
+    int windowedEnd();
+    /// The browser's call for each frame.
+    void browserFrame();
     /// Whether a screenshot is asked for at this frame (counted from 0).
     bool screenshotAt(long frame) const;
     /// Frames to run (-1: until the game quits).
@@ -72,6 +78,8 @@ private:
     std::unique_ptr<eng::Engine> engine_;
     std::unique_ptr<ReplayTools> tools_;
     std::vector<bool> written_;  // per options_.screenshots entry
+    struct Windowed;
+    std::unique_ptr<Windowed> windowed_;
 };
 
 }  // namespace app

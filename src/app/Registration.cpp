@@ -6,7 +6,9 @@
 #include "platform/audio/AudioModule.h"
 #include "platform/core/Engine.h"
 #include "platform/input/InputModule.h"
+#ifndef __EMSCRIPTEN__
 #include "platform/java/JavaModule.h"
+#endif
 #include "platform/physics/PhysicsModule.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/render/RenderModule.h"
@@ -47,7 +49,9 @@ void installSubsystems(eng::Engine& e, const Options& o) {
     eng::installAnimation(e);
     // Headless runs never open a sound device (CI has none, and ALSA only complains).
     eng::installAudio(e, o.headless ? eng::AudioOutput::Silent : eng::AudioOutput::Auto);
-    eng::installJava(e);
+#ifndef __EMSCRIPTEN__
+    eng::installJava(e);  // a browser has no Java
+#endif
     eng::installSdks(e);
     eng::installRenderer(e, o.headless, o.noRender);
 }

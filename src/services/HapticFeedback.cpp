@@ -1,6 +1,6 @@
 #include "services/HapticFeedback.h"
 
-#include "services/IAndroidVibrator.h"
+#include "services/DeviceVibrator.h"
 
 namespace game {
 
@@ -12,7 +12,7 @@ void HapticFeedback::SetVibrationOn(bool on) {
 }
 
 void HapticFeedback::Generate() {
-    if (!vibrator) vibrator = std::make_unique<IAndroidVibrator>();
+    if (!vibrator) vibrator = makeDeviceVibrator();
 }
 
 void HapticFeedback::Vibrate(UIFeedbackType type) {

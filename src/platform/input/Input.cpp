@@ -4,6 +4,13 @@
 
 #include <algorithm>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <memory>
+#endif
+
 #include "platform/core/Engine.h"
 #include "platform/ui/PointerEvent.h"
 #include "platform/ui/UiSystem.h"
@@ -31,8 +38,72 @@ Key keyOf(SDL_Keycode k) {
     }
 }
 
+#ifdef __EMSCRIPTEN__
+// A phone's keyboard opens only for a focused element of the page, and sends no keys that SDL
+// turns into text: the UI's text field focuses a hidden text input of the page instead. What is
+// typed there (the input's value as it changes, so that a keyboard's word completion counts too)
+// comes back in the input step as text, Backspace and Return; SDL hears none of its keys.
+EM_JS(void, pageKeyboard, (int open), {
+    var k = Module.pageKeyboard;
+    if (!k) {
+        var field = document.createElement("input");
+        k = Module.pageKeyboard = {field : field, typed : [], open : false, value : ""};
+        field.type = "text";
+        field.autocomplete = "off";
+        field.spellcheck = false;
+        field.setAttribute("autocorrect", "off");
+        field.setAttribute("autocapitalize", "words");
+        field.setAttribute("enterkeyhint", "done");
+        field.style.cssText =
+            "position:fixed;left:0;bottom:0;width:1px;height:1px;opacity:0;border:0;padding:0;font-size:16px";
+        document.body.appendChild(field);
+        field.addEventListener(
+            "input", function() {
+                var before = Array.from(k.value), after = Array.from(field.value), same = 0;
+                while (same < before.length && same < after.length && before[same] == after[same]) same++;
+                for (var i = same; i < before.length; i++) k.typed.push(String.fromCharCode(8));
+                if (after.length > same) k.typed.push(after.slice(same).join(""));
+                k.value = field.value;
+            });
+        [ "keydown", "keypress", "keyup" ].forEach(function(type) {
+            field.addEventListener(
+                type, function(e) {
+                    e.stopPropagation();
+                    if (type != "keydown") return;
+                    if (e.key == "Enter") k.typed.push(String.fromCharCode(13));
+                    else if (e.key == "Backspace" && field.value == "") k.typed.push(String.fromCharCode(8));
+                });
+        });
+        // A browser that opens the keyboard only inside a tap: the next tap on the game does it.
+        Module.canvas.addEventListener(
+            "touchend", function() {
+                if (k.open && document.activeElement != field) field.focus();
+            });
+    }
+    k.open = !!open;
+    k.field.value = k.value = "";
+    if (open) k.field.focus();
+    else k.field.blur();
+});
+
+// What the page's keyboard typed since the last call ("\b" Backspace, "\r" Return), one
+// malloc'd string per event, or null when nothing is left.
+EM_JS(char*, pageTyped, (), {
+    var k = Module.pageKeyboard;
+    if (!k || k.typed.length == 0) return 0;
+    var s = k.typed.shift();
+    var n = lengthBytesUTF8(s) + 1;
+    var p = _malloc(n);
+    stringToUTF8(s, p, n);
+    return p;
+});
+
+void startTextInput() { pageKeyboard(1); }
+void stopTextInput() { pageKeyboard(0); }
+#else
 void startTextInput() { SDL_StartTextInput(); }
 void stopTextInput() { SDL_StopTextInput(); }
+#endif
 
 }  // namespace
 
@@ -146,6 +217,19 @@ void Input::pollSdl() {
             default: break;
         }
     }
+#ifdef __EMSCRIPTEN__
+    while (char* typed = pageTyped()) {
+        const std::unique_ptr<char, decltype(&std::free)> owned(typed, &std::free);
+        const std::string s(typed);
+        if (s == "\b" || s == "\r") {
+            const Key key = s == "\b" ? Key::Backspace : Key::Return;
+            queue_.push_back(KeyEv{key, true});
+            queue_.push_back(KeyEv{key, false});
+        } else {
+            queue_.push_back(TextEv{s});
+        }
+    }
+#endif
 }
 
 void Input::process(const Event& e) {

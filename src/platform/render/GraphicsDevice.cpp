@@ -7,6 +7,24 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <memory>
+
+// A page's WebGL calls itself "WebKit WebGL"; the browser's own renderer (SwiftShader, a GPU)
+// is named behind an extension, when the browser tells. A malloc'd string, or null.
+EM_JS(char*, pageGlRenderer, (), {
+    var info = GLctx && GLctx.getExtension("WEBGL_debug_renderer_info");
+    var name = info ? GLctx.getParameter(info.UNMASKED_RENDERER_WEBGL) : "";
+    if (!name) return 0;
+    var n = lengthBytesUTF8(name) + 1;
+    var p = _malloc(n);
+    stringToUTF8(name, p, n);
+    return p;
+});
+#endif
+
 namespace eng {
 
 namespace {
@@ -17,7 +35,7 @@ std::weak_ptr<GraphicsDevice>& shared() {
 }  // namespace
 
 bool GraphicsDevice::noDisplay() {
-#if defined(__ANDROID__)
+#if defined(__ANDROID__) || defined(__EMSCRIPTEN__)
     return false;
 #else
     auto set = [](const char* v) {
@@ -111,9 +129,13 @@ std::string GraphicsDevice::description() const {
 }
 
 bool GraphicsDevice::software() const {
+#ifdef __EMSCRIPTEN__
+    const std::unique_ptr<char, decltype(&std::free)> s(pageGlRenderer(), &std::free);
+#else
     const auto* s = glGetString(GL_RENDERER);
+#endif
     if (!s) return false;
-    const std::string name(reinterpret_cast<const char*>(s));
+    const std::string name(reinterpret_cast<const char*>(&*s));
     for (const char* cpu : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
         if (name.find(cpu) != std::string::npos) return true;
     return false;

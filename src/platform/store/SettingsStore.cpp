@@ -9,6 +9,10 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #include <thread>
 
 #include "platform/core/Log.h"
@@ -584,6 +588,15 @@ void SettingsStore::land(const std::vector<Change>& changes, const std::string& 
     if (unsaved_.empty()) unsaved_ = what + " (" + why + ")";
 }
 
+void SettingsStore::saved() {
+#ifdef __EMSCRIPTEN__
+    // A page's files live in memory: the page writes the data folder back to IndexedDB.
+    EM_ASM({
+        if (Module.pageSaveData) Module.pageSaveData();
+    });
+#endif
+}
+
 void SettingsStore::rollback() {
     if (db_ && !sqlite3_get_autocommit(db_)) exec("ROLLBACK");
 }
@@ -593,6 +606,7 @@ int SettingsStore::exec(const char* sql) {
 }
 
 void SettingsStore::wroteToMemory(std::string_view what) {
+    if (!inMemory_) saved();
     if (fault_.empty() || !unsaved_.empty()) return;
     unsaved_ = std::string(what) + " went to memory only, for " + fault_;
 }

@@ -136,7 +136,10 @@ private:
     int apply(const Change& c);
     void rollback();
     int exec(const char* sql);
+    /// A write landed: notes it when it went to memory for want of the file, and has the
+    /// file saved where the platform keeps files in memory (a browser page).
     void wroteToMemory(std::string_view what);
+    void saved();
 
     Log& log_;
     int busyTimeoutMs_;
