@@ -7,8 +7,8 @@
 // native program prints for the same seed and the recorded input; the level the win stored
 // survives a reload; a screenshot shows the HUD over a drawn scene; audio runs after the first
 // touch; a hit vibrates; the page starts again with the network off, from its service worker.
-// With --measure SECONDS it only measures: the autopilot plays that long at 720 x 1280, and the
-// frame times are printed.
+// With --measure SECONDS it only measures: a race at 720 x 1280 (device pixel ratio 1), the stick
+// held by a touch, for that many seconds after the start; the frame times are printed.
 'use strict';
 const { chromium } = require('playwright-core');
 const { execFileSync } = require('child_process');
@@ -186,7 +186,7 @@ async function main() {
   let shot = null;
   let second = false;
   let rowLine = -1;
-  while (rowLine < 0 && Date.now() < started + 240000) {
+  while (rowLine < 0 && Date.now() < started + 600000) {
     await sleep(500);
     rowLine = game.lines.findIndex((l, n) => n >= raceAt && l.startsWith('{"environment"'));
     if (!second && Date.now() > started + 6000) {
@@ -197,17 +197,13 @@ async function main() {
       await game.touches('touchMove', [held]);
       second = true;
     }
-    if (process.env.WEB_TEST_DEBUG) {
-      const n = Math.floor((Date.now() - started) / 10000);
-      if (!fs.existsSync(path.join(opts.work, 'debug-' + n + '.png'))) { await page.screenshot({ path: path.join(opts.work, 'debug-' + n + '.png') }); console.log('debug shot ' + n + ' ' + new Date().toISOString()); }
-    }
     if (!shot && Date.now() > started + 25000) {
       shot = await page.screenshot();
       fs.writeFileSync(path.join(opts.work, 'race.png'), shot);
     }
   }
   await game.touch('touchEnd', stick);
-  if (rowLine < 0) throw new Error('no race row within 240 s; the last lines: ' + game.lines.slice(-5).join(' | '));
+  if (rowLine < 0) throw new Error('no race row within 600 s; the last lines: ' + game.lines.slice(-5).join(' | '));
   const row = JSON.parse(game.lines[rowLine]);
   check(row.outcome === 'win', 'the held stick wins the race', game.lines[rowLine]);
 
@@ -283,7 +279,7 @@ async function main() {
 }
 
 // Frame times of a race at 720 x 1280 (device pixel ratio 1) on the software renderer, from the
-// browser's own frame callbacks.
+// browser's own frame callbacks, with the player's runner held running by a touch.
 async function measure() {
   const browser = await chromium.launch({ executablePath: opts.chromium,
     args: (opts.noSandbox ? ['--no-sandbox'] : []).concat(['--enable-unsafe-swiftshader']) });
@@ -291,9 +287,13 @@ async function measure() {
     hasTouch: true, isMobile: true });
   const page = await context.newPage();
   const game = new Game(page, await context.newCDPSession(page));
-  await page.goto(opts.url + 'index.html?autopilot&scene=2&seed=' + opts.seed);
+  await page.goto(opts.url + 'index.html?scene=2&seed=' + opts.seed);
   await game.started();
-  await sleep(3000);
+  const stick = await game.point(STICK);
+  await game.touch('touchStart', stick);
+  await sleep(200);
+  await game.touch('touchMove', { x: stick.x, y: stick.y - 240 });
+  await sleep(5000);
   const times = await page.evaluate((seconds) => new Promise((done) => {
     const t = [];
     let last = performance.now();

@@ -339,7 +339,7 @@ void App::browserFrame() {
     // A page can be closed at any moment, with no last write: a recording is written whenever
     // a scene loads, so that it holds every input up to the last load.
     const int loads = engine_->scenes().loadCount();
-    if (!options_.record.empty() && loads != windowed_->sceneLoads && !tools_->finish())
+    if (!options_.record.empty() && loads != windowed_->sceneLoads && !tools_->saveRecording())
         std::fprintf(stderr, "race: %s\n", tools_->error().c_str());
     windowed_->sceneLoads = loads;
 }

@@ -78,6 +78,15 @@ bool ReplayTools::done(const RaceSession& session) const {
     return printed >= options_.races || printed > reportsAtEnd_ || engine_.scenes().loadCount() != loadsAtEnd_;
 }
 
+bool ReplayTools::saveRecording() {
+    if (!recorder_) return true;
+    if (const std::string why = recorder_->save(options_.record); !why.empty()) {
+        if (error_.empty()) error_ = why;
+        return false;
+    }
+    return true;
+}
+
 bool ReplayTools::finish() {
     if (traceFile_) {
         trace_.reset();

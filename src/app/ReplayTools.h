@@ -51,6 +51,9 @@ public:
     /// Closes the trace and writes the recording (whole or not at all); false (with the error set)
     /// when either, or a line of the trace before, was not written.
     bool finish();
+    /// Writes the recording so far and goes on recording; false (with the error set) when it
+    /// cannot be written.
+    bool saveRecording();
 
 private:
     eng::Engine& engine_;
