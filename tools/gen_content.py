@@ -166,7 +166,7 @@ DIFFICULTY = [
     {"stops": 0, "runs": [0.505, 0.515, 0.525, 0.535], "cars": "ABCD", "loops": "BC", "lead": {"C": 3.0}},
     {"stops": 0, "runs": [0.505, 0.515, 0.525, 0.535], "cars": "ABCD", "loops": "BC", "lead": {"B": 3.0}},
 ]
-STREAM_OF_CONTAINER = "AACCBBDD"
+STREAM_OF_CONTAINER = "AACCBBDD"  # the stream that drives each of a round's eight lane containers
 
 # AI runner k (1..3): start x per round, and the lane points it picks from. The AI runners take
 # no root motion: their points alone move them, so their pace is the same at every frame rate. A

@@ -2,8 +2,11 @@
 // autopilot from the stored progress and prints one block (or one JSON object) per race.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -12,6 +15,7 @@
 
 #include "app/ProgramRaces.h"
 #include "platform/core/Log.h"
+#include "platform/core/Math.h"
 #include "platform/store/SettingsStore.h"
 #include "support/TestSupport.h"
 
@@ -26,6 +30,47 @@ std::vector<std::string> lines(const std::string& s) {
     std::istringstream in(s);
     for (std::string l; std::getline(in, l);) out.push_back(l);
     return out;
+}
+
+TEST(ProgramRaces, TheCarelessWayRunsStraightAheadFromGoWithoutEverWaiting) {
+    // The balance report's careless player: the stick straight ahead from the first frame. It keeps
+    // its line until a car throws it, and whenever it is on its feet it is running.
+    const std::string dir = test::makeTempDir("pilot-program");
+    const Played run = apptest::playHeadless("--careless --races 1 --json --seed 2 --level 8 --trace " + dir +
+                                             "/t.jsonl --data-dir " + dir);
+    ASSERT_EQ(run.code, 0) << run.out;
+    const auto race = nlohmann::json::parse(lines(run.out).at(0));
+    EXPECT_GT(race.at("hits").get<int>(), 0) << "a runner that never waits meets the traffic of level 8";
+    std::ifstream in(dir + "/t.jsonl");
+    std::string line;
+    double x0 = std::nan(""), lastT = -1, standing = 0, longestStand = 0;
+    bool thrown = false;
+    int running = 0;
+    eng::Vec3 was{0.0f};
+    for (int frame = 0; std::getline(in, line); ++frame) {
+        const auto f = nlohmann::json::parse(line);
+        if (f.at("runners").empty()) continue;
+        const auto& p = f.at("runners")[0];
+        const double t = f.at("t").get<double>();
+        const eng::Vec3 at(p.at("pos")[0].get<float>(), p.at("pos")[1].get<float>(), p.at("pos")[2].get<float>());
+        if (p.at("finished")) break;
+        if (p.at("ragdolled")) thrown = true;
+        if (std::isnan(x0)) x0 = at.x;
+        if (!thrown) {
+            EXPECT_NEAR(at.x, x0, 5e-3) << "frame " << frame;
+        }
+        if (t > lastT && lastT >= 0 && !p.at("ragdolled")) {
+            // On its feet between two frames of race time: it moved on, or it is winding up.
+            standing = at.z > was.z + 1e-4f ? 0 : standing + (t - lastT);
+            longestStand = std::max(longestStand, standing);
+            ++running;
+        }
+        lastT = t;
+        was = at;
+    }
+    EXPECT_GT(running, 300);
+    EXPECT_LT(longestStand, 0.3) << "it stood still on its feet";
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
