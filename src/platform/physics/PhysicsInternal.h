@@ -22,13 +22,30 @@ inline btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
 inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 inline btTransform toBt(const Vec3& p, const Quat& r) { return btTransform(toBt(r), toBt(p)); }
 
+/// Removes the element at `index` by moving the last one into its place; indexOf(element) is where
+/// an element keeps its index (set to -1 for the removed one).
+template <class T>
+void swapRemove(std::vector<T*>& v, int& index, auto&& indexOf) {
+    if (index < 0) return;
+    const size_t i = static_cast<size_t>(index);
+    if (i + 1 != v.size()) {
+        v[i] = v.back();
+        indexOf(*v[i]) = index;
+    }
+    v.pop_back();
+    index = -1;
+}
+
 /// Bits kept in each collision object's user index, read by the pair filter.
-enum ObjectFlags : int { kHasBody = 1, kDynamic = 2, kTrigger = 4 };
+/// kStandIn: a copy in the tumble world of a main-world object.
+enum ObjectFlags : int { kHasBody = 1, kDynamic = 2, kTrigger = 4, kStandIn = 8 };
 
 /// What a collision object stands for: one collider (static or trigger) or one body.
 struct ObjectOwner {
     Collider* collider = nullptr;
     RigidBody* body = nullptr;
+    /// Index of the object's stand-in in the tumble world, or -1.
+    int standIn = -1;
 };
 
 struct ColliderState {
@@ -75,6 +92,9 @@ struct BodyState {
     bool placed = false, placedBefore = false;
     bool hasWritten = false;
     bool kinMoving = false;
+    bool tumbling = false;  // in the tumble world
+    int tumbleIndex = -1;   // index in the world's tumbling list, or -1
+    uint32_t islandMark = 0;
     std::vector<Collider*> triggers;  // attached triggers (own objects)
     // Kinematic motion over the substeps of one step.
     btTransform kinStart = btTransform::getIdentity();
@@ -107,6 +127,7 @@ struct BodyState {
 #include "platform/core/Ref.h"
 #include "platform/physics/Contact.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/TumbleWorld.h"
 
 namespace eng {
 
@@ -138,6 +159,7 @@ struct PhysicsWorld::Impl {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
+    TumbleWorld tumble{filter, &Impl::nearCallback};
     btVector3 gravity{0, -9.81f, 0};
 
     std::vector<RigidBody*> bodies;
@@ -148,10 +170,13 @@ struct PhysicsWorld::Impl {
     std::vector<RigidBody*> pendingBodies;
     std::vector<Joint*> pendingJoints;
     std::vector<Joint*> joints;
-    std::vector<RigidBody*> movingTriggers;    // kinematic bodies moved this step that carry triggers
-    std::vector<RigidBody*> dynamicBodies;     // this step's dynamic bodies
-    std::vector<btRigidBody*> stillKinematic;  // awake kinematic bodies that code left where they were
-    std::vector<RigidBody*> forced;            // bodies with forces for this step
+    std::vector<RigidBody*> movingTriggers;              // kinematic bodies moved this step that carry triggers
+    std::vector<RigidBody*> dynamicBodies;               // this step's dynamic bodies
+    std::vector<RigidBody*> mainDynamic, tumbleDynamic;  // the same, by the world that steps them
+    std::vector<RigidBody*> tumbling;                    // bodies in the tumble world
+    uint32_t islandMark = 0;                             // visit mark of the last island walk
+    std::vector<btRigidBody*> stillKinematic;            // awake kinematic bodies that code left where they were
+    std::vector<RigidBody*> forced;                      // bodies with forces for this step
     bool substepping = false;
     btScalar stepLength = 0.02f;
     int nextBodyId = 1;
@@ -182,6 +207,8 @@ struct PhysicsWorld::Impl {
     void attachCollider(Collider& c);
     void rebuildBody(RigidBody& b);
     void applyProperties(RigidBody& b, bool forceReadd);
+    void applyMass(RigidBody& b, bool kinematicChanged);
+    void applySweeps(RigidBody& b);
     void addBodyToWorld(RigidBody& b);
     void removeBodyFromWorld(RigidBody& b);
     void addStandalone(Collider& c);
@@ -196,9 +223,34 @@ struct PhysicsWorld::Impl {
     Collider* colliderOf(const btCollisionObject* o, int childIndex) const;
     btTransform objectFrame(RigidBody& b) const;
 
+    // Tumble world membership: a body moves with its island, the bodies its joints join.
+    btDiscreteDynamicsWorld& worldOf(const BodyState& s) { return s.tumbling ? tumble.world() : world; }
+    std::vector<RigidBody*> islandOf(RigidBody& b);
+    /// The joints of an island, each once (a joint is listed by both of its bodies), in the order
+    /// of the world they are in.
+    static std::vector<Joint*> jointsOf(const std::vector<RigidBody*>& island, const btDiscreteDynamicsWorld& in);
+    void enterTumble(const std::vector<RigidBody*>& island);
+    /// Brings b's island back to the main world, except `leaving` (a body on its way out).
+    void leaveTumble(RigidBody& b, RigidBody* leaving = nullptr);
+    void leaveTumbleAll();
+    /// Islands that start to tumble or stop (code drives a body, or all of them sleep).
+    void sortIslands();
+    /// Stand-ins for what the tumbling bodies can meet this step.
+    void gatherStandIns(double fixedDt);
+    /// The main world's objects that one body can reach within a step, oldest first.
+    std::vector<const btCollisionObject*> nearby(const btRigidBody& rb, btScalar dt);
+
     // Step
     void step(double fixedDt);
-    void scanContacts();
+    void syncBodies();
+    void syncBody(RigidBody& b);
+    void syncStatics();
+    void applyForces();
+    int stepMain(double fixedDt);
+    int stepTumble(double fixedDt);
+    void endStep();
+    void scanContacts(btCollisionDispatcher& d);
+    void scanManifolds(btCollisionDispatcher& d);
     /// The narrowphase of one broadphase pair (Bullet's, except for pairs that cannot touch).
     static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
     /// Bullet's tick callbacks around each substep.
@@ -212,6 +264,7 @@ struct PhysicsWorld::Impl {
     void writeBack();
     void deliver();
     float rayLength(const btVector3& from, float maxDistance);
+    void rayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb);
 };
 
 }  // namespace eng

@@ -13,6 +13,11 @@ namespace eng {
 
 namespace {
 
+// A stand-in is a copy of a main-world object, which answers for it.
+bool standIn(const btBroadphaseProxy* proxy) {
+    return TumbleWorld::isStandIn(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
+}
+
 bool accepts(const Collider* c, LayerMask mask, bool hitTriggers) {
     if (!c || c->destroyed() || !c->isActiveAndEnabled()) return false;
     if (!mask.contains(c->gameObject().layer())) return false;
@@ -30,7 +35,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
         : world(w), mask(m), hitTriggers(triggers), collectAll(all) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask.bits) != 0;
+        return (static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask.bits) != 0 && !standIn(proxy);
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
@@ -64,7 +69,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
         : world(w), mask(m), hitTriggers(triggers), exclude(ex) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if ((static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask.bits) == 0) return false;
+        if ((static_cast<uint32_t>(proxy->m_collisionFilterGroup) & mask.bits) == 0 || standIn(proxy)) return false;
         return !excludeObject || proxy->m_clientObject != excludeObject;
     }
 
@@ -101,11 +106,23 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
+void PhysicsWorld::Impl::rayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
+    // The nearest hit of both worlds: the second test starts from the first one's closest fraction.
+    world.rayTest(from, to, cb);
+    if (!tumbling.empty()) tumble.world().rayTest(from, to, cb);
+}
+
 float PhysicsWorld::Impl::rayLength(const btVector3& from, float maxDistance) {
     if (std::isfinite(maxDistance)) return std::max(maxDistance, 0.0f);
     // An unlimited ray only has to leave the world's bounds; a short ray keeps hit points precise.
     btVector3 mn, mx;
     broadphase.getBroadphaseAabb(mn, mx);
+    if (!tumbling.empty()) {
+        btVector3 tmn, tmx;
+        tumble.broadphase().getBroadphaseAabb(tmn, tmx);
+        mn.setMin(tmn);
+        mx.setMax(tmx);
+    }
     btScalar far = 0;
     for (int i = 0; i < 8; ++i) {
         const btVector3 corner((i & 1) ? mx.x() : mn.x(), (i & 2) ? mx.y() : mn.y(), (i & 4) ? mx.z() : mn.z());
@@ -139,7 +156,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
     const bool hitTriggers =
         triggers == QueryTriggers::UseGlobal ? queriesHitTriggers : triggers == QueryTriggers::Collide;
     RayCallback cb(*impl_, mask, hitTriggers, false);
-    impl_->world.rayTest(from, toBt(origin + dir * length), cb);
+    impl_->rayTest(from, toBt(origin + dir * length), cb);
     if (cb.hits.empty()) return std::nullopt;
     return makeHit(cb.hits[0], origin, dir, length);
 }
@@ -156,7 +173,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
     const bool hitTriggers =
         triggers == QueryTriggers::UseGlobal ? queriesHitTriggers : triggers == QueryTriggers::Collide;
     RayCallback cb(*impl_, mask, hitTriggers, true);
-    impl_->world.rayTest(from, toBt(origin + dir * length), cb);
+    impl_->rayTest(from, toBt(origin + dir * length), cb);
     std::stable_sort(cb.hits.begin(), cb.hits.end(),
                      [](const RayHitRecord& a, const RayHitRecord& b) { return a.fraction < b.fraction; });
     out.reserve(cb.hits.size());
@@ -181,6 +198,7 @@ std::vector<Ref<Collider>> PhysicsWorld::overlapSphere(const Vec3& center, float
         if (const RigidBody* b = exclude->getComponent<RigidBody>(); b && b->state() && b->state()->inWorld)
             cb.excludeObject = b->state()->rb.get();
     impl_->world.contactTest(&probe, cb);
+    if (!impl_->tumbling.empty()) impl_->tumble.world().contactTest(&probe, cb);
     out.reserve(cb.found.size());
     for (Collider* c : cb.found) out.emplace_back(c);
     return out;

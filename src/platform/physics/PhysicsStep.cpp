@@ -72,10 +72,21 @@ void PhysicsWorld::Impl::step(double fixedDt) {
     dynamicBodies.clear();
     stillKinematic.clear();
     stepLength = static_cast<btScalar>(fixedDt);
+    syncBodies();
+    syncStatics();
+    for (RigidBody* b : movingTriggers) placeAttachedTriggers(*b);
+    applyForces();
+    sortIslands();
+    const int mainSubsteps = stepMain(fixedDt);
+    const int tumbleSubsteps = stepTumble(fixedDt);
+    self.lastSubsteps_ = std::max(mainSubsteps, tumbleSubsteps);
+    endStep();
+}
+
+void PhysicsWorld::Impl::syncBodies() {
     for (size_t i = 0; i < bodies.size(); ++i) {
         RigidBody* b = bodies[i];
         BodyState& s = *b->state_;
-        btRigidBody& rb = *s.rb;
         if (s.mass != b->mass || s.kinematic != b->isKinematic || s.constraints != b->constraints ||
             s.useGravity != b->useGravity || s.drag != b->drag || s.angularDrag != b->angularDrag ||
             s.ccd != b->collisionDetectionMode || s.ccdDirty)
@@ -88,47 +99,57 @@ void PhysicsWorld::Impl::step(double fixedDt) {
         if (s.hasForce) forced.push_back(b);
         if (!s.kinematic) {
             dynamicBodies.push_back(b);
-            rb.setSleepingThresholds(b->sleepSpeed, b->sleepAngularSpeed);
+            s.rb->setSleepingThresholds(b->sleepSpeed, b->sleepAngularSpeed);
         }
-        const Transform& t = b->transform();
-        const uint64_t stamp = t.changeStamp();
-        s.kinMoving = false;
-        s.placedBefore = s.placed;
-        s.placed = false;
-        if (stamp == s.stamp) {
-            // A kinematic body that code leaves where it is counts towards sleep from this step on
-            // (a moved one is woken: it cannot fall asleep within the step).
-            if (s.kinematic && rb.getActivationState() != ISLAND_SLEEPING &&
-                rb.getActivationState() != DISABLE_DEACTIVATION)
-                stillKinematic.push_back(&rb);
-        } else {
-            s.stamp = stamp;
-            const btTransform target = targetOf(t, s);
-            if (s.kinematic) {
-                // Kinematic bodies go to their target once; Bullet gives them the velocity of that
-                // move over the whole step, in every substep.
-                s.kinStart = rb.getWorldTransform();
-                s.kinTarget = target;
-                s.kinMoving = true;
-                rb.setWorldTransform(target);
-                rb.activate(true);
-                // Their triggers' bounds move after the static colliders', as they always have:
-                // the broadphase's pair order follows the order of its updates.
-                if (!s.triggers.empty()) movingTriggers.push_back(b);
-                continue;
-            }
-            updateDepth(*b);
-            if (!s.hasWritten || !(target == s.written)) {
-                // Code moved a dynamic body: teleport it, keeping its velocity.
-                s.placed = true;
-                rb.setWorldTransform(target);
-                rb.setInterpolationWorldTransform(target);
-                rb.activate(true);
-                placeAttachedTriggers(*b);
-            }
-        }
+        syncBody(*b);
     }
-    // Static colliders: only those whose transform or layer changed since the last step.
+}
+
+// Moves the body where code put its transform since the last step.
+void PhysicsWorld::Impl::syncBody(RigidBody& b) {
+    BodyState& s = *b.state_;
+    btRigidBody& rb = *s.rb;
+    const Transform& t = b.transform();
+    const uint64_t stamp = t.changeStamp();
+    s.kinMoving = false;
+    s.placedBefore = s.placed;
+    s.placed = false;
+    if (stamp == s.stamp) {
+        // A kinematic body that code leaves where it is counts towards sleep from this step on
+        // (a moved one is woken: it cannot fall asleep within the step).
+        if (s.kinematic && rb.getActivationState() != ISLAND_SLEEPING &&
+            rb.getActivationState() != DISABLE_DEACTIVATION)
+            stillKinematic.push_back(&rb);
+        return;
+    }
+    s.stamp = stamp;
+    const btTransform target = targetOf(t, s);
+    if (s.kinematic) {
+        // Kinematic bodies go to their target once; Bullet gives them the velocity of that move
+        // over the whole step, in every substep.
+        s.kinStart = rb.getWorldTransform();
+        s.kinTarget = target;
+        s.kinMoving = true;
+        rb.setWorldTransform(target);
+        rb.activate(true);
+        // Their triggers' bounds move after the static colliders', as they always have: the
+        // broadphase's pair order follows the order of its updates.
+        if (!s.triggers.empty()) movingTriggers.push_back(&b);
+        return;
+    }
+    updateDepth(b);
+    if (!s.hasWritten || !(target == s.written)) {
+        // Code moved a dynamic body: teleport it, keeping its velocity.
+        s.placed = true;
+        rb.setWorldTransform(target);
+        rb.setInterpolationWorldTransform(target);
+        rb.activate(true);
+        placeAttachedTriggers(b);
+    }
+}
+
+// Static colliders: only those whose transform or layer changed since the last step.
+void PhysicsWorld::Impl::syncStatics() {
     auto changed = std::move(changedStandalone);
     changedStandalone.clear();
     for (Collider* c : changed) c->state_->changedIndex = -1;
@@ -144,9 +165,10 @@ void PhysicsWorld::Impl::step(double fixedDt) {
             placeStandalone(*c);
         }
     }
+}
 
-    for (RigidBody* b : movingTriggers) placeAttachedTriggers(*b);
-    // Forces last the whole step: Bullet clears them after its last substep.
+// Forces last the whole step: Bullet clears them after its last substep.
+void PhysicsWorld::Impl::applyForces() {
     for (RigidBody* b : forced) {
         BodyState& s = *b->state_;
         if (s.kinematic) continue;
@@ -154,27 +176,67 @@ void PhysicsWorld::Impl::step(double fixedDt) {
         s.rb->applyCentralForce(s.force);
         s.rb->applyTorque(s.torque);
     }
-    // Substeps are for bodies that physics moves (joints, stacks, fast throws): a step that starts
-    // with none of them awake (in a race: the runners animated, the cars driven by code from step
-    // to step) may take the scene's rest rate. A body placed once is left to physics after it.
+}
+
+namespace {
+
+// Bullet's own fixed substeps, with our per-substep work in its tick callbacks. The step is handed
+// over a hair long so that rounding never leaves a substep out (the extra substep that the
+// remainder adds up to is dropped by the limit).
+int stepIn(btDiscreteDynamicsWorld& w, double fixedDt, double rate) {
+    const int n = std::max(1, static_cast<int>(std::ceil(fixedDt * rate - 1e-6)));
+    const btScalar h = static_cast<btScalar>(fixedDt / n);
+    w.stepSimulation(h * static_cast<btScalar>(n) * btScalar(1.0001), n, h);
+    return n;
+}
+
+}  // namespace
+
+int PhysicsWorld::Impl::stepMain(double fixedDt) {
+    // Substeps are for bodies that physics moves (joints, stacks, fast throws), and those tumble in
+    // the other world: what stays here (in a race: the runners animated, the cars driven by code
+    // from step to step) may take the scene's rest rate. A body placed once is left to physics after
+    // it. A body that cannot tumble (one joined to a body that code drives) substeps here.
     double rate = self.substepRate_;
-    if (self.restSubstepRate_ >= 0 && std::none_of(dynamicBodies.begin(), dynamicBodies.end(), [](RigidBody* b) {
+    if (self.restSubstepRate_ >= 0 && std::none_of(mainDynamic.begin(), mainDynamic.end(), [](RigidBody* b) {
             const BodyState& s = *b->state_;
             return s.rb->isActive() && !(s.placed && s.placedBefore);
         }))
         rate = self.restSubstepRate_;
-    const int n = std::max(1, static_cast<int>(std::ceil(fixedDt * rate - 1e-6)));
-    const btScalar h = static_cast<btScalar>(fixedDt / n);
-    self.lastSubsteps_ = n;
-    // Bullet's own fixed substeps, with our per-substep work in its tick callbacks. The step is
-    // handed over a hair long so that rounding never leaves a substep out (the extra substep that
-    // the remainder adds up to is dropped by the limit).
     substepping = true;
-    world.stepSimulation(h * static_cast<btScalar>(n) * btScalar(1.0001), n, h);
+    const int n = stepIn(world, fixedDt, rate);
     substepping = false;
+    return n;
+}
+
+int PhysicsWorld::Impl::stepTumble(double fixedDt) {
+    if (tumbling.empty()) {
+        tumble.dropUnused();
+        return 0;
+    }
+    const bool awake =
+        std::any_of(tumbling.begin(), tumbling.end(), [](RigidBody* b) { return b->state_->rb->isActive(); });
+    gatherStandIns(fixedDt);
+    if (!awake && !tumble.awakeStandIn()) {
+        // Asleep, with nothing awake near: nothing moves, and resting contacts still touch.
+        scanContacts(tumble.dispatcher());
+        return 0;
+    }
+    // As in the main world: a step that starts with all of them asleep (an awake body near may
+    // wake them) takes the rest rate.
+    const double rate = awake || self.restSubstepRate_ < 0 ? self.substepRate_ : self.restSubstepRate_;
+    substepping = true;
+    const int n = stepIn(tumble.world(), fixedDt, rate);
+    substepping = false;
+    return n;
+}
+
+void PhysicsWorld::Impl::endStep() {
     // Only the substeps use them; game code may remove bodies after this point.
     movingTriggers.clear();
     dynamicBodies.clear();
+    mainDynamic.clear();
+    tumbleDynamic.clear();
     stillKinematic.clear();
     for (RigidBody* b : forced) {
         BodyState& s = *b->state_;
@@ -210,7 +272,7 @@ void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatc
 void PhysicsWorld::Impl::beforeSubstep(btDynamicsWorld* w, btScalar) {
     auto& self = *static_cast<Impl*>(w->getWorldUserInfo());
     if (!self.substepping) return;
-    for (RigidBody* b : self.dynamicBodies) {
+    for (RigidBody* b : w == &self.world ? self.mainDynamic : self.tumbleDynamic) {
         BodyState& s = *b->state_;
         btRigidBody& rb = *s.rb;
         if (!rb.isActive()) continue;
@@ -223,12 +285,14 @@ void PhysicsWorld::Impl::beforeSubstep(btDynamicsWorld* w, btScalar) {
 void PhysicsWorld::Impl::afterSubstep(btDynamicsWorld* w, btScalar timeStep) {
     auto& self = *static_cast<Impl*>(w->getWorldUserInfo());
     if (!self.substepping) return;
-    for (btRigidBody* rb : self.stillKinematic) sleepKinematic(*rb, timeStep);
-    for (RigidBody* b : self.dynamicBodies) {
+    const bool main = w == &self.world;
+    if (main)
+        for (btRigidBody* rb : self.stillKinematic) sleepKinematic(*rb, timeStep);
+    for (RigidBody* b : main ? self.mainDynamic : self.tumbleDynamic) {
         BodyState& s = *b->state_;
         if (!s.triggers.empty() && s.rb->isActive()) self.placeAttachedTriggers(*b);
     }
-    self.scanContacts();
+    self.scanContacts(main ? self.dispatcher : self.tumble.dispatcher());
 }
 
 void PhysicsWorld::Impl::settle(RigidBody& b) {
@@ -272,10 +336,23 @@ void PhysicsWorld::Impl::updateDepth(RigidBody& b) {
     byDepth[static_cast<size_t>(d)].push_back(&b);
 }
 
-void PhysicsWorld::Impl::scanContacts() {
-    const int count = dispatcher.getNumManifolds();
+void PhysicsWorld::Impl::scanContacts(btCollisionDispatcher& d) {
+    const size_t first = began.size();
+    scanManifolds(d);
+    // Contacts that begin in one substep are told in the order their colliders were made (the newer
+    // of each pair first, then the older), whichever world found them and in whatever order.
+    std::stable_sort(
+        began.begin() + static_cast<std::ptrdiff_t>(first), began.end(), [](const Began& x, const Began& y) {
+            const uint64_t x0 = x.a.raw()->creationIndex(), x1 = x.b.raw()->creationIndex();
+            const uint64_t y0 = y.a.raw()->creationIndex(), y1 = y.b.raw()->creationIndex();
+            return std::pair(std::max(x0, x1), std::min(x0, x1)) < std::pair(std::max(y0, y1), std::min(y0, y1));
+        });
+}
+
+void PhysicsWorld::Impl::scanManifolds(btCollisionDispatcher& d) {
+    const int count = d.getNumManifolds();
     for (int i = 0; i < count; ++i) {
-        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        btPersistentManifold* m = d.getManifoldByIndexInternal(i);
         const int np = m->getNumContacts();
         if (np == 0) continue;
         const btCollisionObject* o0 = m->getBody0();

@@ -18,18 +18,6 @@ namespace eng {
 
 namespace {
 
-template <class T>
-void swapRemove(std::vector<T*>& v, int& index, auto&& indexOf) {
-    if (index < 0) return;
-    const size_t i = static_cast<size_t>(index);
-    if (i + 1 != v.size()) {
-        v[i] = v.back();
-        indexOf(*v[i]) = index;
-    }
-    v.pop_back();
-    index = -1;
-}
-
 int depthOf(const Transform& t) {
     int d = 0;
     for (const Transform* p = t.parent(); p; p = p->parent()) ++d;
@@ -67,15 +55,18 @@ PhysicsWorld::~PhysicsWorld() = default;
 PhysicsWorld::Impl::Impl(PhysicsWorld& s) : self(s) {
     world.getPairCache()->setOverlapFilterCallback(&filter);
     dispatcher.setNearCallback(&Impl::nearCallback);
-    world.setInternalTickCallback(&Impl::beforeSubstep, this, true);
-    world.setInternalTickCallback(&Impl::afterSubstep, this, false);
-    world.setGravity(gravity);
     // Only moving objects need their bounds refreshed; static ones are refreshed when code moves them.
     world.setForceUpdateAllAabbs(false);
+    for (btDiscreteDynamicsWorld* w : {&world, &tumble.world()}) {
+        w->setInternalTickCallback(&Impl::beforeSubstep, this, true);
+        w->setInternalTickCallback(&Impl::afterSubstep, this, false);
+        w->setGravity(gravity);
+    }
 }
 
 PhysicsWorld::Impl::~Impl() {
     // Components may outlive the world (templates); cut them loose before Bullet goes away.
+    leaveTumbleAll();
     for (Joint* j : joints) {
         if (j->constraint_) world.removeConstraint(j->constraint_.get());
         j->constraint_.reset();
@@ -118,6 +109,7 @@ Vec3 PhysicsWorld::gravity() const { return toVec(impl_->gravity); }
 void PhysicsWorld::setGravity(const Vec3& g) {
     impl_->gravity = toBt(g);
     impl_->world.setGravity(impl_->gravity);
+    impl_->tumble.world().setGravity(impl_->gravity);
     for (RigidBody* b : impl_->bodies) {
         auto& s = *b->state_;
         if (s.rb) s.rb->setGravity(s.useGravity ? impl_->gravity : btVector3(0, 0, 0));
@@ -128,7 +120,10 @@ void PhysicsWorld::setSubstepRate(double hz) { substepRate_ = std::isfinite(hz) 
 
 void PhysicsWorld::setRestSubstepRate(double hz) { restSubstepRate_ = std::isfinite(hz) ? hz : -1.0; }
 
-void PhysicsWorld::setSolverIterations(int n) { impl_->world.getSolverInfo().m_numIterations = std::clamp(n, 1, 1000); }
+void PhysicsWorld::setSolverIterations(int n) {
+    impl_->world.getSolverInfo().m_numIterations = std::clamp(n, 1, 1000);
+    impl_->tumble.world().getSolverInfo().m_numIterations = std::clamp(n, 1, 1000);
+}
 
 int PhysicsWorld::solverIterations() const { return impl_->world.getSolverInfo().m_numIterations; }
 
@@ -175,7 +170,10 @@ uint32_t PhysicsWorld::Impl::maskFor(uint32_t groupBits) const {
 
 void PhysicsWorld::flush() { impl_->flush(); }
 
-int PhysicsWorld::collisionObjectCount() const { return impl_->world.getNumCollisionObjects(); }
+int PhysicsWorld::collisionObjectCount() const {
+    const TumbleWorld& t = impl_->tumble;
+    return impl_->world.getNumCollisionObjects() + t.world().getNumCollisionObjects() - t.standIns();
+}
 
 void PhysicsWorld::onPhysicsStep(Engine&, double fixedDt) { impl_->step(fixedDt); }
 
@@ -453,6 +451,7 @@ void PhysicsWorld::Impl::standaloneChanged(Collider& c) {
 
 void PhysicsWorld::Impl::removeStandalone(Collider& c) {
     auto& s = *c.state_;
+    tumble.forget(*s.object);
     world.removeCollisionObject(s.object.get());
     swapRemove(standalone, s.standaloneIndex, [](Collider& x) -> int& { return x.state_->standaloneIndex; });
     swapRemove(changedStandalone, s.changedIndex, [](Collider& x) -> int& { return x.state_->changedIndex; });
@@ -554,52 +553,7 @@ void PhysicsWorld::Impl::applyProperties(RigidBody& b, bool readd) {
     auto& s = *b.state_;
     btRigidBody& rb = *s.rb;
     const bool kinematicChanged = s.kinematic != b.isKinematic;
-    if (s.mass != b.mass || kinematicChanged || s.constraints != b.constraints) {
-        s.mass = b.mass;
-        s.kinematic = b.isKinematic;
-        s.constraints = b.constraints;
-        const float m = std::max(b.mass, 1e-3f);
-        if (b.isKinematic) {
-            // Static as well, as Bullet's manual has kinematic bodies: Bullet's loops over its
-            // moving bodies in every substep (gravity, integration, sweeps, sleep) then pass them
-            // by. The step applies Bullet's sleep rule for kinematic bodies itself.
-            rb.setMassProps(0, btVector3(0, 0, 0));
-            rb.setCollisionFlags(rb.getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT |
-                                 btCollisionObject::CF_KINEMATIC_OBJECT);
-            rb.setLinearVelocity(btVector3(0, 0, 0));
-            rb.setAngularVelocity(btVector3(0, 0, 0));
-        } else {
-            btVector3 inertia(0, 0, 0);
-            if (s.solids.empty()) inertia = btVector3(1, 1, 1) * (0.1f * m);
-            else s.shape->calculateLocalInertia(m, inertia);
-            rb.setCollisionFlags(rb.getCollisionFlags() &
-                                 ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT));
-            rb.setMassProps(m, inertia);
-            const RigidbodyConstraints c = b.constraints;
-            rb.setLinearFactor(factorFor(c, RigidbodyConstraints::FreezePositionX,
-                                         RigidbodyConstraints::FreezePositionY, RigidbodyConstraints::FreezePositionZ));
-            rb.setAngularFactor(factorFor(c, RigidbodyConstraints::FreezeRotationX,
-                                          RigidbodyConstraints::FreezeRotationY,
-                                          RigidbodyConstraints::FreezeRotationZ));
-            // A body that cannot turn never spins: the solver's gyroscopic term of every substep
-            // is zero for it (the race's cars).
-            if (rb.getAngularFactor().isZero()) rb.setFlags(rb.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
-            else rb.setFlags(rb.getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
-            if (kinematicChanged) {
-                // The velocity Bullet derived from code's moves of a kinematic body is not the
-                // body's own: it starts at rest, as a body does that code placed there.
-                rb.setLinearVelocity(btVector3(0, 0, 0));
-                rb.setAngularVelocity(btVector3(0, 0, 0));
-            } else {
-                rb.setLinearVelocity(rb.getLinearVelocity() * rb.getLinearFactor());
-                rb.setAngularVelocity(rb.getAngularVelocity() * rb.getAngularFactor());
-            }
-            rb.updateInertiaTensor();
-        }
-        rb.forceActivationState(ACTIVE_TAG);
-        rb.activate(true);
-        s.hasWritten = false;
-    }
+    if (s.mass != b.mass || kinematicChanged || s.constraints != b.constraints) applyMass(b, kinematicChanged);
     if (s.useGravity != b.useGravity || kinematicChanged || readd) s.useGravity = b.useGravity;
     rb.setGravity(b.useGravity && !b.isKinematic ? gravity : btVector3(0, 0, 0));
     if (s.drag != b.drag || s.angularDrag != b.angularDrag) {
@@ -607,22 +561,7 @@ void PhysicsWorld::Impl::applyProperties(RigidBody& b, bool readd) {
         s.angularDrag = b.angularDrag;
         rb.setDamping(dampingFor(b.drag), dampingFor(b.angularDrag));
     }
-    if (s.ccd != b.collisionDetectionMode || kinematicChanged || s.ccdDirty) {
-        s.ccd = b.collisionDetectionMode;
-        s.ccdDirty = false;
-        if (b.collisionDetectionMode == CollisionDetectionMode::Continuous && self.continuousCollision_ &&
-            !s.solids.empty()) {
-            btVector3 mn, mx;
-            s.shape->getAabb(btTransform::getIdentity(), mn, mx);
-            const btVector3 half = (mx - mn) * 0.5f;
-            const float r = std::max(std::min({half.x(), half.y(), half.z()}), 0.01f);
-            rb.setCcdMotionThreshold(r + self.continuousThickness_ * 0.5f);
-            rb.setCcdSweptSphereRadius(r * 0.8f);
-        } else {
-            rb.setCcdMotionThreshold(0);
-            rb.setCcdSweptSphereRadius(0);
-        }
-    }
+    if (s.ccd != b.collisionDetectionMode || kinematicChanged || s.ccdDirty) applySweeps(b);
     if ((kinematicChanged || readd) && s.inWorld) {
         // The pair filter reads the kind when pairs are made: re-add so that pairs are remade.
         removeBodyFromWorld(b);
@@ -631,6 +570,73 @@ void PhysicsWorld::Impl::applyProperties(RigidBody& b, bool readd) {
             removeStandalone(*c);
             addStandalone(*c);
         }
+    }
+}
+
+void PhysicsWorld::Impl::applyMass(RigidBody& b, bool kinematicChanged) {
+    auto& s = *b.state_;
+    btRigidBody& rb = *s.rb;
+    s.mass = b.mass;
+    s.kinematic = b.isKinematic;
+    s.constraints = b.constraints;
+    const float m = std::max(b.mass, 1e-3f);
+    if (b.isKinematic) {
+        // Static as well, as Bullet's manual has kinematic bodies: Bullet's loops over its moving
+        // bodies in every substep (gravity, integration, sweeps, sleep) then pass them by. The step
+        // applies Bullet's sleep rule for kinematic bodies itself.
+        rb.setMassProps(0, btVector3(0, 0, 0));
+        rb.setCollisionFlags(rb.getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT |
+                             btCollisionObject::CF_KINEMATIC_OBJECT);
+        rb.setLinearVelocity(btVector3(0, 0, 0));
+        rb.setAngularVelocity(btVector3(0, 0, 0));
+    } else {
+        btVector3 inertia(0, 0, 0);
+        if (s.solids.empty()) inertia = btVector3(1, 1, 1) * (0.1f * m);
+        else s.shape->calculateLocalInertia(m, inertia);
+        rb.setCollisionFlags(rb.getCollisionFlags() &
+                             ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT));
+        rb.setMassProps(m, inertia);
+        const RigidbodyConstraints c = b.constraints;
+        rb.setLinearFactor(factorFor(c, RigidbodyConstraints::FreezePositionX, RigidbodyConstraints::FreezePositionY,
+                                     RigidbodyConstraints::FreezePositionZ));
+        rb.setAngularFactor(factorFor(c, RigidbodyConstraints::FreezeRotationX, RigidbodyConstraints::FreezeRotationY,
+                                      RigidbodyConstraints::FreezeRotationZ));
+        // A body that cannot turn never spins: the solver's gyroscopic term of every substep is
+        // zero for it (the race's cars).
+        if (rb.getAngularFactor().isZero()) rb.setFlags(rb.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+        else rb.setFlags(rb.getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+        if (kinematicChanged) {
+            // The velocity Bullet derived from code's moves of a kinematic body is not the body's
+            // own: it starts at rest, as a body does that code placed there.
+            rb.setLinearVelocity(btVector3(0, 0, 0));
+            rb.setAngularVelocity(btVector3(0, 0, 0));
+        } else {
+            rb.setLinearVelocity(rb.getLinearVelocity() * rb.getLinearFactor());
+            rb.setAngularVelocity(rb.getAngularVelocity() * rb.getAngularFactor());
+        }
+        rb.updateInertiaTensor();
+    }
+    rb.forceActivationState(ACTIVE_TAG);
+    rb.activate(true);
+    s.hasWritten = false;
+}
+
+void PhysicsWorld::Impl::applySweeps(RigidBody& b) {
+    auto& s = *b.state_;
+    btRigidBody& rb = *s.rb;
+    s.ccd = b.collisionDetectionMode;
+    s.ccdDirty = false;
+    if (b.collisionDetectionMode == CollisionDetectionMode::Continuous && self.continuousCollision_ &&
+        !s.solids.empty()) {
+        btVector3 mn, mx;
+        s.shape->getAabb(btTransform::getIdentity(), mn, mx);
+        const btVector3 half = (mx - mn) * 0.5f;
+        const float r = std::max(std::min({half.x(), half.y(), half.z()}), 0.01f);
+        rb.setCcdMotionThreshold(r + self.continuousThickness_ * 0.5f);
+        rb.setCcdSweptSphereRadius(r * 0.8f);
+    } else {
+        rb.setCcdMotionThreshold(0);
+        rb.setCcdSweptSphereRadius(0);
     }
 }
 
@@ -660,7 +666,9 @@ void PhysicsWorld::Impl::addBodyToWorld(RigidBody& b) {
 void PhysicsWorld::Impl::removeBodyFromWorld(RigidBody& b) {
     auto& s = *b.state_;
     if (!s.inWorld) return;
-    world.removeRigidBody(s.rb.get());
+    tumble.forget(*s.rb);
+    if (s.tumbling) leaveTumble(b, &b);
+    else world.removeRigidBody(s.rb.get());
     s.inWorld = false;
     swapRemove(bodies, s.listIndex, [](RigidBody& x) -> int& { return x.state_->listIndex; });
     if (s.depthIndex >= 0)
@@ -678,6 +686,9 @@ bool PhysicsWorld::Impl::makeJoint(Joint& j) {
     RigidBody* b = j.connectedBody.tryGet();
     if (j.connectedBody.raw() && !b) return false;  // the connected body is gone
     if (b && (b->world_ != &self || !b->state_ || !b->state_->inWorld || b == a)) return false;
+    // A new joint joins its bodies in the main world; they tumble again from the next step.
+    leaveTumble(*a);
+    if (b) leaveTumble(*b);
 
     auto& sa = *a->state_;
     const Vec3 scale = a->transform().lossyScale();
@@ -705,7 +716,8 @@ bool PhysicsWorld::Impl::makeJoint(Joint& j) {
 
 void PhysicsWorld::Impl::breakJoint(Joint& j) {
     if (!j.constraint_) return;
-    world.removeConstraint(j.constraint_.get());
+    const bool tumbling = j.bodyA_ && j.bodyA_->state_ && j.bodyA_->state_->tumbling;
+    (tumbling ? tumble.world() : world).removeConstraint(j.constraint_.get());
     j.constraint_.reset();
     if (j.bodyA_ && j.bodyA_->state_) std::erase(j.bodyA_->state_->joints, &j);
     if (j.bodyB_ && j.bodyB_->state_) std::erase(j.bodyB_->state_->joints, &j);
@@ -717,6 +729,7 @@ void PhysicsWorld::Impl::breakJoint(Joint& j) {
 
 void PhysicsWorld::Impl::refreshFilters() {
     filterDirty = false;
+    leaveTumbleAll();
     auto bodiesCopy = bodies;
     for (RigidBody* b : bodiesCopy) {
         removeBodyFromWorld(*b);
