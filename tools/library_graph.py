@@ -7,6 +7,10 @@ library it never declared, or when two libraries use each other. This script can
 - (no option) check that every `#include "folder/..."` of a source names its own library or one
   it declares (directly or through its declared libraries), that the graph has no cycle, and that
   every CMake folder of src/, tests/ and bench/ is in its parent's explicit list;
+- check that inside platform_core the folders point one way: time includes only itself, core
+  only time (but for the engine object itself, core/Engine.h and Engine.cpp, which own the rest),
+  reflect only time and core, scene only those and reflect; and that none of time, reflect and
+  scene includes core/Engine.h: they reach the engine through SchedulerHost and SceneHost;
 - `--markdown`: print the graph as the table docs/ARCHITECTURE.md shows;
 - `--check-doc FILE`: fail when the table between the graph markers in FILE differs from it.
 """
@@ -18,6 +22,10 @@ import sys
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 SRC = ROOT / "src"
 CORE_DIRS = {"core", "time", "reflect", "scene"}
+# The folders of platform_core from the bottom up: each includes only its own and lower ones.
+CORE_LAYERS = ["time", "core", "reflect", "scene"]
+# The engine object: above every folder of the core, and included by none of the others.
+ENGINE_FILES = {"core/Engine.h", "core/Engine.cpp"}
 BEGIN, END = "<!-- library-graph:begin -->", "<!-- library-graph:end -->"
 # Interface targets that stand for a group of libraries.
 GROUPS = {
@@ -96,6 +104,27 @@ def problems(graph: dict) -> list:
     return found
 
 
+def core_layer_problems() -> list:
+    """Includes inside platform_core that point up its layers, or back into the engine object."""
+    found = []
+    include = re.compile(r'^\s*#\s*include\s+"platform/([a-z]+)/([^"]+)"', re.M)
+    for source in sorted((SRC / "platform").rglob("*")):
+        rel = source.relative_to(SRC / "platform")
+        if source.suffix not in (".h", ".cpp") or rel.parts[0] not in CORE_LAYERS:
+            continue
+        folder, name = rel.parts[0], "/".join(rel.parts)
+        for m in include.finditer(source.read_text()):
+            target, header = m.group(1), f"{m.group(1)}/{m.group(2)}"
+            if target not in CORE_LAYERS or name in ENGINE_FILES:
+                continue
+            if header in ENGINE_FILES and folder != "core":
+                found.append(f"src/platform/{name} includes {header}: {folder} reaches the engine only through "
+                             f"its host interface")
+            elif CORE_LAYERS.index(target) > CORE_LAYERS.index(folder):
+                found.append(f"src/platform/{name} includes {header}: {folder} sits below {target} in platform_core")
+    return found
+
+
 def unreached_folders() -> list:
     """CMake folders of src/, tests/ and bench/ that no add_subdirectory reaches from the top."""
     reached, todo = set(), [ROOT]
@@ -139,7 +168,7 @@ def main() -> int:
                   "replace it with the output of tools/library_graph.py --markdown", file=sys.stderr)
             return 1
         return 0
-    found = problems(graph)
+    found = problems(graph) + core_layer_problems()
     found += [f"{f}/CMakeLists.txt is not added by its parent folder's list" for f in unreached_folders()]
     for p in found:
         print(p, file=sys.stderr)

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/core/Engine.h"
-#include "platform/reflect/TypeInfo.h"
+#include "platform/core/TypeInfo.h"
 #include "platform/time/Scheduler.h"
 
 namespace eng {

@@ -12,17 +12,14 @@
 
 namespace eng {
 
-void registerCoreTypes(TypeRegistry& registry);
-
 Engine::Engine(EngineConfig config)
     : config_(std::move(config)),
       random_(config_.seed),
-      scheduler_(std::make_unique<Scheduler>(*this)),
+      scheduler_(std::make_unique<Scheduler>(static_cast<SchedulerHost&>(*this))),
       types_(std::make_unique<TypeRegistry>()),
       assets_(std::make_unique<AssetStore>(*this)),
       scenes_(std::make_unique<SceneManager>(*this)) {
     log_.setStderr(config_.logToStderr);
-    registerCoreTypes(*types_);
 }
 
 Engine::~Engine() {
@@ -35,6 +32,38 @@ Engine::~Engine() {
     subsystemIndex_.clear();
     subsystemTypes_.clear();
     subsystems_.clear();
+}
+
+bool Engine::callable(const Component& component, bool activeObject) const {
+    return !component.destroyed() && (!activeObject || component.gameObject().activeInHierarchy());
+}
+
+void Engine::invokeByName(Component& component, const std::string& method) {
+    const TypeInfo* t = component.type();
+    const MethodInfo* m = t ? t->method(method) : nullptr;
+    if (!m) throw std::runtime_error("no method '" + method + "' to call");
+    m->invoke(component, {});
+}
+
+const TypeInfo* Engine::classOf(const std::type_info& type) const { return types_->find(type); }
+
+void Engine::sendMessage(GameObject& to, std::string_view method, const MessageArg& arg) {
+    int receivers = 0;
+    const auto* builtin = types_->builtinMessage(method);
+    // Copy: a receiver may add components.
+    auto list = to.components();
+    for (const auto& c : list) {
+        const TypeInfo* t = c->type();
+        const MethodInfo* m = t ? t->method(method) : nullptr;
+        if (m) {
+            ++receivers;
+            dispatch(*c, m->name.c_str(), [&] { m->invoke(*c, arg); });
+        } else if (builtin && c->handles(builtin->hook)) {
+            ++receivers;
+            dispatch(*c, std::string(method).c_str(), [&] { builtin->handler(*c, arg); });
+        }
+    }
+    if (receivers == 0) log_.error("message '" + std::string(method) + "' to '" + to.name() + "' has no receiver");
 }
 
 void Engine::reportFault(const Component& c, std::string_view callback, std::string_view what) {

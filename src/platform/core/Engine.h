@@ -22,7 +22,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Subsystem.h"
+#include "platform/scene/SceneHost.h"
 #include "platform/time/GameClock.h"
+#include "platform/time/SchedulerHost.h"
 
 namespace eng {
 
@@ -43,7 +45,9 @@ struct EngineConfig {
 /// Where the frame is; tests pin the order with it.
 enum class FramePhase { Idle, Input, Start, Physics, Frame, Sequences, Animation, Late, Render, EndOfFrame };
 
-class Engine {
+// The engine is the one object that owns all of the core: the scheduler and the scene code reach
+// it only through the narrow interfaces it implements (SchedulerHost, SceneHost).
+class Engine final : public SceneHost, private SchedulerHost {
 public:
     explicit Engine(EngineConfig config = {});
     ~Engine();
@@ -51,12 +55,12 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     const EngineConfig& config() const { return config_; }
-    Log& log() { return log_; }
+    Log& log() override { return log_; }
     Random& random() { return random_; }
     GameClock& time() { return clock_; }
     Scheduler& scheduler() { return *scheduler_; }
-    TypeRegistry& types() { return *types_; }
-    AssetStore& assets() { return *assets_; }
+    TypeRegistry& types() override { return *types_; }
+    AssetStore& assets() override { return *assets_; }
     SceneManager& scenes() { return *scenes_; }
     FramePhase phase() const { return phase_; }
 
@@ -103,7 +107,7 @@ public:
         if (T* s = findSubsystem<T>()) return *s;
         throw NullReference("the engine has no such subsystem");
     }
-    const std::vector<std::unique_ptr<Subsystem>>& subsystems() const { return subsystems_; }
+    const std::vector<std::unique_ptr<Subsystem>>& subsystems() const override { return subsystems_; }
 
     // Interfaces provided by scene components
     /// Makes `provider` the running scene's implementation of interface I, until it is destroyed
@@ -145,7 +149,7 @@ public:
     /// Copies of objects with their components and field values, in list order, not yet in the
     /// scene: a parent in the list becomes the copy's parent (others are dropped), references to
     /// listed objects and their components point to the copies, other references stay.
-    std::vector<std::shared_ptr<GameObject>> copyObjects(const std::vector<const GameObject*>& originals);
+    std::vector<std::shared_ptr<GameObject>> copyObjects(const std::vector<const GameObject*>& originals) override;
     /// Marks an object and its descendants for removal at the end of the frame, or after a delay
     /// of game-clock seconds.
     void destroy(GameObject& object, double delay = 0);
@@ -192,25 +196,44 @@ public:
     void reportFault(const Component& c, std::string_view callback, std::string_view what);
 
     // Engine internals used by the loader, the copier and components.
-    std::shared_ptr<GameObject> makeObject(std::string name);
+    /// The registered class of a component's dynamic type, or nullptr.
+    const TypeInfo* classOf(const std::type_info& type) const;
+    /// Calls the method of that name on every component of the object (GameObject::sendMessage).
+    void sendMessage(GameObject& to, std::string_view method, const MessageArg& arg);
+    std::shared_ptr<GameObject> makeObject(std::string name) override;
     std::shared_ptr<Component> makeComponent(const TypeInfo& type);
     void registerComponent(Component& c);
     /// Puts fully built hierarchies into the scene; runs creation steps (list order) and then
     /// onEnable of every enabled component on active objects.
-    void addToScene(const std::vector<std::shared_ptr<GameObject>>& objects);
+    void addToScene(const std::vector<std::shared_ptr<GameObject>>& objects) override;
     void onActiveChanged(std::vector<GameObject*>& activated, std::vector<GameObject*>& deactivated);
     void onComponentEnabled(Component& c, bool on);
     void onTagChanged(GameObject& o, const std::string& oldTag);
     /// Destroys every scene object that is not kept alive (scene unload): at once, or, when
     /// called from inside a callback, marked at once and removed at the end of the frame, so
     /// that the running callback and the frame's loops never touch freed components.
-    void clearScene();
+    void clearScene() override;
     /// True while a component callback, sequence step or scheduled call runs.
     bool insideCallback() const { return dispatchDepth_ > 0; }
     /// Frees objects marked for destruction (end of frame).
     void removeDestroyed();
 
+    // The scene code's view of the engine.
+    Engine& sceneEngine() override { return *this; }
+    const std::string& contentDir() const override { return config_.contentDir; }
+
 private:
+    // The scheduler's view of the engine.
+    const GameClock& schedulerClock() const override { return clock_; }
+    bool beforeSequenceStep() const override { return phase_ < FramePhase::Sequences; }
+    bool callable(const Component& component, bool activeObject) const override;
+    bool dispatchTimed(Component& component, const char* callback, const std::function<void()>& run) override {
+        return dispatch(component, callback, run);
+    }
+    void invokeByName(Component& component, const std::string& method) override;
+    std::weak_ptr<GameObject> watch(GameObject& object) override { return object.weak_from_this(); }
+    void destroyDue(GameObject& object) override { destroy(object); }
+
     void runStartPhase();
     template <class F>
     void tickAll(Component::Hook hook, const char* callback, F&& f);

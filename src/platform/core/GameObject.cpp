@@ -4,7 +4,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
-#include "platform/reflect/TypeRegistry.h"
+#include "platform/core/TypeInfo.h"
 
 namespace eng {
 
@@ -55,7 +55,7 @@ void GameObject::setActive(bool on) {
 void GameObject::attach(std::shared_ptr<Component> c, const TypeInfo* type) {
     c->object_ = this;
     Component& raw = *c;
-    c->type_ = type ? type : engine_->types().find(typeid(raw));
+    c->type_ = type ? type : engine_->classOf(typeid(raw));
     c->hooks_ = c->type_ ? c->type_->hooks() : Component::kAllHooks;
     Component& ref = *c;
     components_.push_back(std::move(c));
@@ -80,23 +80,7 @@ Component& GameObject::addComponent(const TypeInfo& type) {
 }
 
 void GameObject::sendMessage(std::string_view method, const MessageArg& arg) {
-    int receivers = 0;
-    const auto* builtin = engine_->types().builtinMessage(method);
-    // Copy: a receiver may add components.
-    auto list = components_;
-    for (const auto& c : list) {
-        const TypeInfo* t = c->type();
-        const MethodInfo* m = t ? t->method(method) : nullptr;
-        if (m) {
-            ++receivers;
-            engine_->dispatch(*c, m->name.c_str(), [&] { m->invoke(*c, arg); });
-        } else if (builtin && c->handles(builtin->hook)) {
-            ++receivers;
-            engine_->dispatch(*c, std::string(method).c_str(), [&] { builtin->handler(*c, arg); });
-        }
-    }
-    if (receivers == 0)
-        engine_->log().error("message '" + std::string(method) + "' to '" + name_ + "' has no receiver");
+    engine_->sendMessage(*this, method, arg);
 }
 
 bool refIsDead(const GameObject& o) { return o.destroyed(); }

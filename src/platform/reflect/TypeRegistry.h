@@ -17,8 +17,8 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "platform/core/TypeInfo.h"
 #include "platform/reflect/FieldTraits.h"
-#include "platform/reflect/TypeInfo.h"
 
 namespace eng {
 

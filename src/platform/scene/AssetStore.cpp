@@ -3,9 +3,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/core/Engine.h"
 #include "platform/core/RegularFile.h"
 #include "platform/scene/ContentError.h"
+#include "platform/scene/SceneHost.h"
 #include "platform/scene/SceneLoader.h"
 
 namespace eng {
@@ -38,7 +38,7 @@ bool nestsDeeperThan(const std::string& text, int limit) {
 
 }  // namespace
 
-AssetStore::AssetStore(Engine& engine)
+AssetStore::AssetStore(SceneHost& engine)
     : engine_(engine), reader_([](const std::string& full) { return readRegularFile(full, kMaxFileBytes); }) {}
 
 AssetStore::~AssetStore() = default;
@@ -50,7 +50,7 @@ std::string AssetStore::resolve(const std::string& contentPath) const {
     std::istringstream parts(contentPath);
     for (std::string part; std::getline(parts, part, '/');)
         if (part == "..") throw std::invalid_argument("content path '" + contentPath + "' leaves the content folder");
-    const std::string& dir = engine_.config().contentDir;
+    const std::string& dir = engine_.contentDir();
     return dir.empty() ? contentPath : dir + "/" + contentPath;
 }
 
@@ -88,7 +88,7 @@ std::shared_ptr<void> AssetStore::load(std::type_index type, const std::string& 
     const std::string full = resolve(path);  // rejects paths outside the content folder
     std::shared_ptr<void> asset;
     try {
-        asset = l->second(path, engine_);
+        asset = l->second(path, engine_.sceneEngine());
         if (!asset) throw std::runtime_error("could not be loaded");
     } catch (const ContentError& e) {
         // A file this one refers to holds the mistake (a clip of a controller, say).

@@ -20,6 +20,7 @@
 namespace eng {
 
 class Engine;
+class SceneHost;
 class GameObject;
 
 class AssetStore {
@@ -28,7 +29,7 @@ public:
     using Loader = std::function<std::shared_ptr<void>(const std::string& contentPath, Engine&)>;
     using FileReader = std::function<std::optional<std::string>(const std::string& fullPath)>;
 
-    explicit AssetStore(Engine& engine);
+    explicit AssetStore(SceneHost& engine);
     ~AssetStore();
     AssetStore(const AssetStore&) = delete;
     AssetStore& operator=(const AssetStore&) = delete;
@@ -86,7 +87,7 @@ private:
     /// Whether the reader finds a file at this full path (a file it refuses to read is there).
     bool fileExists(const std::string& full) const;
 
-    Engine& engine_;
+    SceneHost& engine_;
     std::unordered_map<std::type_index, Loader> loaders_;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache_;
     std::map<std::string, Template> templates_;

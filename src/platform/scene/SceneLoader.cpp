@@ -4,10 +4,10 @@
 #include <set>
 #include <unordered_map>
 
-#include "platform/core/Engine.h"
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/ContentError.h"
+#include "platform/scene/SceneHost.h"
 
 namespace eng {
 
@@ -40,10 +40,10 @@ namespace {
 class FileContext : public LoadContext {
 public:
     /// `reading` is the field being read, which is where another file's mistakes are used.
-    FileContext(Engine& e, std::unordered_map<std::string, GameObject*>& ids, std::vector<SceneProblem>& problems,
+    FileContext(SceneHost& e, std::unordered_map<std::string, GameObject*>& ids, std::vector<SceneProblem>& problems,
                 const SceneProblem& reading)
         : engine_(e), ids_(ids), problems_(problems), reading_(reading) {}
-    Engine& engine() override { return engine_; }
+    Engine& engine() override { return engine_.sceneEngine(); }
     GameObject* object(const std::string& id) override {
         auto it = ids_.find(id);
         return it == ids_.end() ? nullptr : it->second;
@@ -81,7 +81,7 @@ private:
         }
     }
 
-    Engine& engine_;
+    SceneHost& engine_;
     std::unordered_map<std::string, GameObject*>& ids_;
     std::vector<SceneProblem>& problems_;
     const SceneProblem& reading_;
@@ -96,7 +96,7 @@ bool namesType(const nlohmann::json& cj) { return cj.is_object() && cj.contains(
 
 }  // namespace
 
-BuiltObjects SceneLoader::buildFile(Engine& engine, const std::string& path, bool asTemplate) {
+BuiltObjects SceneLoader::buildFile(SceneHost& engine, const std::string& path, bool asTemplate) {
     std::optional<nlohmann::json> doc;
     try {
         doc = engine.assets().readJson(path);
@@ -107,14 +107,14 @@ BuiltObjects SceneLoader::buildFile(Engine& engine, const std::string& path, boo
     return buildJson(engine, *doc, path, asTemplate);
 }
 
-BuiltObjects SceneLoader::buildPrototype(Engine& engine, const std::string& path) {
+BuiltObjects SceneLoader::buildPrototype(SceneHost& engine, const std::string& path) {
     BuiltObjects built = buildFile(engine, path, false);
     for (auto& o : built.objects) o->template_ = true;
     return built;
 }
 
 struct SceneLoader::Build {
-    Engine& engine;
+    SceneHost& engine;
     const std::string& file;
     bool asTemplate;
     std::vector<SceneProblem> problems;
@@ -130,7 +130,7 @@ struct SceneLoader::Build {
     }
 };
 
-BuiltObjects SceneLoader::buildJson(Engine& engine, const nlohmann::json& doc, const std::string& file,
+BuiltObjects SceneLoader::buildJson(SceneHost& engine, const nlohmann::json& doc, const std::string& file,
                                     bool asTemplate) {
     Build b{engine, file, asTemplate, {}, false, {}, {}, {}};
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {

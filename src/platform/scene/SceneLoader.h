@@ -10,7 +10,7 @@
 
 namespace eng {
 
-class Engine;
+class SceneHost;
 class GameObject;
 class Component;
 class LoadContext;
@@ -48,12 +48,13 @@ struct BuiltObjects {
 class SceneLoader {
 public:
     /// Reads and builds a content file; throws SceneLoadError listing every problem.
-    static BuiltObjects buildFile(Engine& engine, const std::string& contentPath, bool asTemplate);
+    static BuiltObjects buildFile(SceneHost& engine, const std::string& contentPath, bool asTemplate);
     /// Reads and builds a scene file, its settings checked, as objects that never run (templates):
     /// what ScenePrototype copies. Throws SceneLoadError as buildFile does.
-    static BuiltObjects buildPrototype(Engine& engine, const std::string& contentPath);
+    static BuiltObjects buildPrototype(SceneHost& engine, const std::string& contentPath);
     /// Builds from parsed JSON; `file` names the source in messages.
-    static BuiltObjects buildJson(Engine& engine, const nlohmann::json& doc, const std::string& file, bool asTemplate);
+    static BuiltObjects buildJson(SceneHost& engine, const nlohmann::json& doc, const std::string& file,
+                                  bool asTemplate);
 
 private:
     /// One file's build: its objects by id, in file order, and the problems found so far.

@@ -4,14 +4,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/scene/AssetStore.h"
+#include "platform/scene/SceneHost.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/ScenePrototype.h"
 
 namespace eng {
 
-SceneManager::SceneManager(Engine& engine) : engine_(engine) {}
+SceneManager::SceneManager(SceneHost& engine) : engine_(engine) {}
 SceneManager::~SceneManager() = default;
 
 void SceneManager::loadBuildList(const std::string& contentPath) {
@@ -97,7 +98,7 @@ bool SceneManager::loadEntry(int index, const std::string& name, const std::stri
     currentName_ = name;
     currentPath_ = path;
     ++loadCount_;
-    for (const auto& s : engine_.subsystems()) s->onSceneLoaded(engine_, built.settings);
+    for (const auto& s : engine_.subsystems()) s->onSceneLoaded(engine_.sceneEngine(), built.settings);
     engine_.addToScene(built.objects);
     return true;
 }

@@ -11,7 +11,7 @@
 
 namespace eng {
 
-class Engine;
+class SceneHost;
 class ScenePrototype;
 
 struct BuildEntry {
@@ -21,7 +21,7 @@ struct BuildEntry {
 
 class SceneManager {
 public:
-    explicit SceneManager(Engine& engine);
+    explicit SceneManager(SceneHost& engine);
     ~SceneManager();
     SceneManager(const SceneManager&) = delete;
     SceneManager& operator=(const SceneManager&) = delete;
@@ -66,7 +66,7 @@ private:
     /// The scene at path, built on its first load and copied by every load; throws SceneLoadError.
     const ScenePrototype& prototype(const std::string& path);
 
-    Engine& engine_;
+    SceneHost& engine_;
     std::vector<BuildEntry> build_;
     /// Names the list in messages: its content path, or "the build list" for one set in code.
     std::string buildListName_ = "the build list";

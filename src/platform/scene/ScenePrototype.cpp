@@ -1,10 +1,9 @@
 #include "platform/scene/ScenePrototype.h"
-
-#include "platform/core/Engine.h"
+#include "platform/scene/SceneHost.h"
 
 namespace eng {
 
-ScenePrototype::ScenePrototype(Engine& engine, const std::string& contentPath) : engine_(engine) {
+ScenePrototype::ScenePrototype(SceneHost& engine, const std::string& contentPath) : engine_(engine) {
     BuiltObjects built = SceneLoader::buildPrototype(engine, contentPath);
     objects_ = std::move(built.objects);
     settings_ = std::move(built.settings);

@@ -11,13 +11,13 @@
 
 namespace eng {
 
-class Engine;
+class SceneHost;
 class GameObject;
 
 class ScenePrototype {
 public:
     /// Reads and builds the file; throws SceneLoadError listing every problem, as a load does.
-    ScenePrototype(Engine& engine, const std::string& contentPath);
+    ScenePrototype(SceneHost& engine, const std::string& contentPath);
     ~ScenePrototype();
     ScenePrototype(const ScenePrototype&) = delete;
     ScenePrototype& operator=(const ScenePrototype&) = delete;
@@ -28,7 +28,7 @@ public:
     size_t objectCount() const { return objects_.size(); }
 
 private:
-    Engine& engine_;
+    SceneHost& engine_;
     std::vector<std::shared_ptr<GameObject>> objects_;
     std::vector<const GameObject*> order_;
     nlohmann::json settings_;

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/Engine.h"
-#include "platform/reflect/TypeRegistry.h"
+#include "platform/time/GameClock.h"
 
 namespace eng {
 
@@ -26,11 +25,11 @@ Scheduler::~Scheduler() {
 
 void Scheduler::suspend(Sequence::Handle h, double seconds) {
     auto& p = h.promise();
-    int64_t now = engine_.time().nowUs();
-    p.wakeUs = now + std::max<int64_t>(0, toUs(seconds));
-    p.minFrame = engine_.time().frameCount() + 1;
+    const GameClock& clock = host_.schedulerClock();
+    p.wakeUs = clock.nowUs() + std::max<int64_t>(0, toUs(seconds));
+    p.minFrame = clock.frameCount() + 1;
     // A wait that ends before this frame's sequence step would still be taken in this frame.
-    if (engine_.phase() < FramePhase::Sequences && seconds > 0) p.minFrame = engine_.time().frameCount();
+    if (host_.beforeSequenceStep() && seconds > 0) p.minFrame = clock.frameCount();
 }
 
 bool Scheduler::finished(const SeqEntry& e) const { return !e.handle || e.handle.done(); }
@@ -49,8 +48,8 @@ void Scheduler::resume(SeqEntry& entry) {
     auto owner = e.owner.lock();
     auto& p = e.handle.promise();
     auto body = p.bodyOwner.lock();
-    bool bodyGone = p.hasBodyOwner && (!body || body->destroyed());
-    if (!owner || owner->destroyed() || !owner->gameObject().activeInHierarchy() || bodyGone) {
+    bool bodyGone = p.hasBodyOwner && (!body || !host_.callable(*body, false));
+    if (!owner || !host_.callable(*owner, true) || bodyGone) {
         entry.handle = {};
         e.handle.destroy();
         return;
@@ -59,7 +58,7 @@ void Scheduler::resume(SeqEntry& entry) {
     bool outerKilled = killCurrent_;
     current_ = e.handle;
     killCurrent_ = false;
-    bool ok = engine_.dispatch(*owner, "timed sequence", [&] {
+    bool ok = host_.dispatchTimed(*owner, "timed sequence", [&] {
         e.handle.resume();
         if (p.error) std::rethrow_exception(std::exchange(p.error, nullptr));
     });
@@ -87,7 +86,7 @@ void Scheduler::stopSequences(const Component& owner) {
 
 void Scheduler::schedule(Component& owner, std::string_view method, double delay, double period) {
     calls_.push_back({refWeak(&owner), &owner, std::string(method),
-                      engine_.time().nowUs() + std::max<int64_t>(0, toUs(delay)),
+                      host_.schedulerClock().nowUs() + std::max<int64_t>(0, toUs(delay)),
                       period < 0 ? -1 : std::max<int64_t>(0, toUs(period)), nextOrder_++});
 }
 
@@ -108,13 +107,13 @@ bool Scheduler::isScheduled(const Component& owner, std::string_view method) con
 }
 
 void Scheduler::destroyLater(GameObject& object, double delay) {
-    destroys_.push_back({object.weak_from_this(), engine_.time().nowUs() + std::max<int64_t>(0, toUs(delay))});
+    destroys_.push_back({host_.watch(object), host_.schedulerClock().nowUs() + std::max<int64_t>(0, toUs(delay))});
 }
 
 void Scheduler::runDue() {
     running_ = true;
-    const int64_t now = engine_.time().nowUs();
-    const int64_t frame = engine_.time().frameCount();
+    const int64_t now = host_.schedulerClock().nowUs();
+    const int64_t frame = host_.schedulerClock().frameCount();
 
     // Sequences, in the order they were started; ones started during this step wait for the next.
     const uint64_t lastOrder = nextOrder_;
@@ -139,22 +138,17 @@ void Scheduler::runDue() {
         if (best->periodUs < 0) best->cancelled = true;
         else if (best->periodUs == 0) best->dueUs = now + 1;  // a period of 0 means once per frame
         else best->dueUs += best->periodUs;
-        if (!owner || owner->destroyed()) {
+        if (!owner || !host_.callable(*owner, false)) {
             best->cancelled = true;
             continue;
         }
-        engine_.dispatch(*owner, method.c_str(), [&] {
-            const TypeInfo* t = owner->type();
-            const MethodInfo* m = t ? t->method(method) : nullptr;
-            if (!m) throw std::runtime_error("no method '" + method + "' to call");
-            m->invoke(*owner, {});
-        });
+        host_.dispatchTimed(*owner, method.c_str(), [&] { host_.invokeByName(*owner, method); });
     }
     std::erase_if(calls_, [](const CallEntry& c) { return c.cancelled || c.owner.expired(); });
 
     for (auto& d : destroys_) {
         if (d.dueUs > now) continue;
-        if (auto o = d.object.lock()) engine_.destroy(*o);
+        if (auto o = d.object.lock()) host_.destroyDue(*o);
         d.object.reset();
     }
     std::erase_if(destroys_, [](const DestroyEntry& d) { return d.object.expired(); });
@@ -164,15 +158,15 @@ void Scheduler::runDue() {
 void Scheduler::dropDead() {
     for (auto& e : sequences_) {
         auto o = e.owner.lock();
-        if (e.handle && (!o || o->destroyed())) {
+        if (e.handle && (!o || !host_.callable(*o, false))) {
             e.handle.destroy();
             e.handle = {};
         }
     }
     std::erase_if(sequences_, [](const SeqEntry& e) { return !e.handle; });
-    std::erase_if(calls_, [](const CallEntry& c) {
+    std::erase_if(calls_, [this](const CallEntry& c) {
         auto o = c.owner.lock();
-        return c.cancelled || !o || o->destroyed();
+        return c.cancelled || !o || !host_.callable(*o, false);
     });
     std::erase_if(destroys_, [](const DestroyEntry& d) { return d.object.expired(); });
 }

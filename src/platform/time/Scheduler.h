@@ -7,17 +7,17 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/time/SchedulerHost.h"
 #include "platform/time/Sequence.h"
 
 namespace eng {
 
-class Engine;
 class Component;
 class GameObject;
 
 class Scheduler {
 public:
-    explicit Scheduler(Engine& engine) : engine_(engine) {}
+    explicit Scheduler(SchedulerHost& host) : host_(host) {}
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
@@ -66,7 +66,7 @@ private:
     void resume(SeqEntry& e);
     bool finished(const SeqEntry& e) const;
 
-    Engine& engine_;
+    SchedulerHost& host_;
     std::vector<SeqEntry> sequences_;
     std::vector<CallEntry> calls_;
     std::vector<DestroyEntry> destroys_;

@@ -1,4 +1,4 @@
-#include "platform/reflect/TypeInfo.h"
+#include "platform/core/TypeInfo.h"
 
 #include <algorithm>
 
