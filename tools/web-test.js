@@ -150,7 +150,7 @@ async function main() {
   const game = new Game(page, cdp);
 
   // First load: everything over the network, counted.
-  await page.goto(opts.url + 'index.html?json&seed=' + opts.seed + '&record=/tmp/run.json');
+  await page.goto(opts.url + 'index.html?json&seed=' + opts.seed + '&record=/tmp/run.json&trace=/tmp/trace.jsonl');
   await game.started();
   const firstLoad = served();
   check(firstLoad.bytes <= 10e6, 'the first load is at most 10 MB', (firstLoad.bytes / 1e6).toFixed(2) + ' MB');
@@ -232,12 +232,19 @@ async function main() {
     'hits ' + row.hits + ', vibrations ' + JSON.stringify(vibrations));
 
   // The native program replays the recording: the same row, and the same next race.
+  const webTrace = (await page.evaluate(() => new TextDecoder().decode(FS.readFile('/tmp/trace.jsonl')))).split('\n');
   const nativeOut = execFileSync(opts.race, ['--headless', '--no-render', '--json', '--input',
-    path.join(opts.work, 'run.json'), '--data-dir', path.join(opts.work, 'native-data')], { encoding: 'utf8',
-    stdio: ['ignore', 'pipe', 'pipe'] });
+    path.join(opts.work, 'run.json'), '--trace', path.join(opts.work, 'native-trace.jsonl'),
+    '--data-dir', path.join(opts.work, 'native-data')], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
   const nativeRow = nativeOut.split('\n').find((l) => l.startsWith('{"environment"'));
   check(nativeRow === game.lines[rowLine], 'the race row is the native program\'s for the same seed and input',
     'web ' + game.lines[rowLine] + ' native ' + nativeRow);
+  // Frame by frame: the flight trace (bodies, clock, generator, runners, and its state hash, in
+  // the shortest float text) is the native one's, up to the load where the native replay ends.
+  const nativeTrace = fs.readFileSync(path.join(opts.work, 'native-trace.jsonl'), 'utf8').split('\n').filter(Boolean);
+  const parted = nativeTrace.findIndex((line, i) => webTrace[i] !== line);
+  check(nativeTrace.length > 1000 && parted < 0, 'every frame of the trace is the native one\'s (' +
+    nativeTrace.length + ' frames)', parted < 0 ? '' : 'frame ' + parted + ' differs');
 
   // The screenshot of the race: a drawn scene under the HUD.
   const stats = await pixelStats(page, shot);

@@ -7,7 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-[ -f build/web/race.wasm ] || bash tools/build-web.sh
+# The page of this tree (the build is incremental, its libraries cached).
+bash tools/build-web.sh
 chromium="${RACE_CHROMIUM:-$(command -v chromium || echo /usr/bin/chromium)}"
 if [ ! -x "$chromium" ]; then
   echo "web-test: no Chromium (install Debian's chromium, or set RACE_CHROMIUM)" >&2
