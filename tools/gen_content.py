@@ -923,6 +923,10 @@ BAR_TRACK = (0.16, 0.17, 0.20, 1.0)
 BARS_PLATE = (0.05, 0.06, 0.08, 0.96)      # nearly opaque: nothing of the scene reads as another bar
 
 
+# Every button clicks first, on the UI's own source.
+CLICK = {"target": "#ui_sound:AudioSource", "method": "Play"}
+
+
 def build_ui(s):
     s.add("canvas", "Canvas", components=[{"type": "Canvas"}])
     # In-race panel: level labels and the four progress bars. The label sits on a dark pill and the
@@ -989,7 +993,7 @@ def build_ui(s):
             dists.append("#" + rid + "_dist")
         s.add(pid + "_button", "Button" + button.title(), parent=pid + "_box",
               components=[ui_rect((0.5, 1), (0.5, 1), (0, -90), (320, 110)), image((1, 1, 1, 1)),
-                          {"type": "Button", "onClick": [{"target": "#gm:GameManager", "method": method}]}])
+                          {"type": "Button", "onClick": [CLICK, {"target": "#gm:GameManager", "method": method}]}])
         s.add(pid + "_button_label", "Label", parent=pid + "_button",
               components=[ui_rect((0, 0), (1, 1)), text(button, 52, (0.1, 0.1, 0.1, 1))])
         rows[pid] = (bgs, names, dists)
@@ -1284,6 +1288,8 @@ def build_race():
     # Audio.
     s.add("music", "Music", components=[{"type": "AudioSource", "clip": "audio/music.wav", "loop": True,
                                           "volume": 0.6, "playOnAwake": True}])
+    # The race end's cheering or booing plays once on a source of its own, over the music.
+    s.add("fanfare", "Fanfare", components=[{"type": "AudioSource", "volume": 0.9}])
     s.add("sfx", "Sfx", components=[{"type": "AudioSource", "volume": 0.9}])
     # Button clicks and the countdown's beeps, apart from the hit sound's source.
     s.add("ui_sound", "UiSound", components=[{"type": "AudioSource", "clip": "audio/click.wav", "volume": 0.8}])
@@ -1298,19 +1304,26 @@ def build_race():
             {"type": "FramingProxy", "target": players[k], "anchor": players[0], "boxMin": FRAMING_BOX[0],
              "boxMax": FRAMING_BOX[1]}])
         framed.append("#frame_proxy%d" % k)
-    s.add("camera", "Camera", tag="MainCamera", position=CAMERA_OFFSET, rotation=(CAMERA_PITCH, 0, 0), components=[
-        {"type": "Camera", "fieldOfView": 50, "clearColor": ENVIRONMENTS[0]["sky"] + [1], "depthTextureMode": 1},
+    # The framed camera object carries the lens (the camera itself) as a child, which the hit's
+    # screen kick jitters: the shake rests at (0, 0, -10), the point it jitters around.
+    s.add("shaker", "CameraShaker", position=(0, 0, -10), components=[
+        {"type": "CameraShake"},
+        {"type": "HitShake", "shake": "#shaker:CameraShake", "view": "#lens", "duration": HIT_SHAKE[0],
+         "magnitude": HIT_SHAKE[1]}])
+    s.add("camera", "CameraRig", position=CAMERA_OFFSET, rotation=(CAMERA_PITCH, 0, 0), components=[
         {"type": "MultiplayerTargetCamera", "targets": framed, "targetsCamera": ["#" + last_hips],
          "offset": CAMERA_OFFSET, "ZoomOffset": [0, 2.75, -6.6], "Rot": [24, 0, 0], "smotthetime": 0.25},
         {"type": "HideObject", "Trans_Mat_Level0": [colour_material("prop_faded", PROP_COLOUR, 0.3)],
          "Nrm_Mat_Level0": [colour_material("prop", PROP_COLOUR)], "Player": players[0]}])
+    s.add("lens", "Camera", tag="MainCamera", parent="camera", components=[
+        {"type": "Camera", "fieldOfView": 50, "clearColor": ENVIRONMENTS[0]["sky"] + [1], "depthTextureMode": 1}])
 
     # The race controller.
     gm = {"type": "GameManager"}
     for e in range(5):
         gm["_obCollider%d" % e] = ["#" + obstacles[e][r] for r in range(4)]
     gm.update({
-        "_mainCam": "#camera", "ZoomCam": False, "ZoomCamBack": False, "MaxZoom": 50, "MinZoom": 42,
+        "_mainCam": "#lens", "ZoomCam": False, "ZoomCamBack": False, "MaxZoom": 50, "MinZoom": 42,
         "_players": players, "_Panels": ["#panel_race", "#panel_win", "#panel_try"],
         "Progress0": "#bar0_fill", "Progress1": "#bar1_fill", "Progress2": "#bar2_fill", "Progress3": "#bar3_fill",
         "Levels": ["#" + e for e in envs],
@@ -1319,7 +1332,7 @@ def build_race():
         "Txt_PerviousLevel": "#lvl_prev", "Txt_NextLevel": "#lvl_next",
         "_JoyStick": "#joystick", "Aud_Src": "#sfx", "Aud_HitSound": "audio/hit.wav", "Txt_Level": "#level_label",
         "Trafficemanager": "#traffic", "LastCar": "#" + finale_car, "LastPlayer": "#" + last_root,
-        "ConfettiEffect": confetti, "Bgm_src": "#music", "Aud_Cheering": "audio/cheering.wav",
+        "ConfettiEffect": confetti, "Bgm_src": "#fanfare", "Aud_Cheering": "audio/cheering.wav",
         "Aud_booing": "audio/booing.wav",
         "lastPointFinishLine": "#finish"})
     for e in range(5):
@@ -1388,6 +1401,8 @@ def rewrite_refs(value, prefix):
 
 
 PROP_COLOUR = [0.95, 0.55, 0.15]
+# The screen kick when a car strikes the player's runner: seconds and world units of jitter.
+HIT_SHAKE = (0.25, 0.12)
 # The player's label over its hips (which stand 0.52 above the ground; the head's top is at 1.01).
 YOU_ARROW_UP = 0.78
 YOU_PLATE_UP = 1.1

@@ -148,10 +148,28 @@ def scene():
         {"type": "Text", "text": "Score 0", "fontSize": 64, "color": [1, 1, 1, 1]},
         {"type": "ScoreLabel", "dismount": "#" + PREFIX + "runner:StairDismount"}]})
     objects.append({"id": "hint", "name": "Hint", "parent": "canvas", "components": [
-        {"type": "UiRect", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
-         "anchoredPosition": [0, -60], "size": [680, 60]},
-        {"type": "Text", "text": "Tap the runner. Space stands it up.", "fontSize": 34,
-         "color": [1, 1, 1, 0.85]}]})
+        {"type": "UiRect", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0], "pivot": [0.5, 0],
+         "anchoredPosition": [0, 150], "size": [680, 50]},
+        {"type": "Text", "text": "Tap the runner to shove it down the stairs.", "fontSize": 32,
+         "color": [1, 1, 1, 0.9]}]})
+    # Buttons for a phone: stand the runner up (the desktop's space bar does the same) and go back to
+    # the menu. Low on the screen, below where the chase camera holds the runner.
+    objects.append({"id": "clickSound", "name": "UiSound", "components": [
+        {"type": "AudioSource", "clip": "audio/click.wav", "volume": 0.8}]})
+    objects.append({"id": "standUp", "name": "StandUp", "components": [
+        {"type": "StandUp", "helper": "#" + PREFIX + "runner:RagdollHelper"}]})
+    objects.append({"id": "toMenu", "name": "ToMenu", "components": [{"type": "OpenScene", "scene": "menu"}]})
+    click = {"target": "#clickSound:AudioSource", "method": "Play"}
+    for bid, label, x, width, colour, action in (
+            ("standUpButton", "STAND UP", -150, 340, [0.22, 0.74, 0.34, 1], {"target": "#standUp:StandUp", "method": "Now"}),
+            ("menuButton", "MENU", 215, 210, [0.25, 0.42, 0.75, 1], {"target": "#toMenu:OpenScene", "method": "Open"})):
+        objects.append({"id": bid, "name": bid[0].upper() + bid[1:], "parent": "canvas", "components": [
+            {"type": "UiRect", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 0.5],
+             "anchoredPosition": [x, -110], "size": [width, 110]},
+            {"type": "Image", "color": colour, "texture": "pill"},
+            {"type": "Button", "onClick": [click, action]}]})
+        objects.append({"id": bid + "Label", "name": "Label", "parent": bid, "components": [
+            {"type": "Text", "text": label, "fontSize": 50, "color": [1, 1, 1, 1]}]})
     return {"settings": {"physics": DISMOUNT_PHYSICS}, "objects": objects}
 
 

@@ -128,7 +128,7 @@ s -m -v 0.25 "$tmp/arps.wav" -v 0.35 "$tmp/basses.wav" -v 0.14 "$tmp/pads.wav" -
 loopify "$tmp/song.wav" "$out/music.wav" $((16 * bar)) $bar
 
 # Cheering (the win music): a bright four-bar fanfare (C F G C) in brass over a cheering crowd
-# that swells and claps, 8 s, looping.
+# that swells and claps, played once over the race music: 6 s, the last 2 fading out.
 for c in C F G; do
   # shellcheck disable=SC2086
   chord "bpad_$c" $bar ${pad[$c]}
@@ -143,10 +143,10 @@ s "$tmp/h.wav" "$tmp/clap.wav" "$tmp/h.wav" "$tmp/clap.wav" "$tmp/clapbar.wav" r
 s "$tmp/clapbar.wav" "$tmp/claps.wav" repeat 1 trim 0 240000s
 s -m -v 0.45 "$tmp/fanfare.wav" -v 0.3 "$tmp/bpads.wav" -v 0.35 "$tmp/crowd.wav" -v 0.25 "$tmp/claps.wav" \
   "$tmp/cheer.wav" gain -3 reverb 30 50 60 trim 0 240000s gain -n -3
-loopify "$tmp/cheer.wav" "$out/cheering.wav" $((4 * bar)) $bar
+s "$tmp/cheer.wav" "$out/cheering.wav" trim 0 6 fade t 0 6 2
 
 # Booing (the loss music): a slow, soft "aww" from the crowd over a gentle minor turn (Am Dm F E),
-# 8 s, looping.
+# played once over the race music: 6 s, the last 2 fading out.
 for c in Am Dm F; do
   # shellcheck disable=SC2086
   chord "spad_$c" $bar ${pad[$c]}
@@ -161,7 +161,7 @@ s "$tmp/aww1.wav" "$tmp/aww.wav" repeat 2 trim 0 240000s
 s -n -r $rate -c 1 -b 16 "$tmp/murmur.wav" synth 10 brownnoise lowpass 500 tremolo 0.5 40 gain -10
 s -m -v 0.35 "$tmp/sigh.wav" -v 0.35 "$tmp/spads.wav" -v 0.4 "$tmp/aww.wav" -v 0.3 "$tmp/murmur.wav" \
   "$tmp/sad.wav" gain -3 reverb 40 50 80 trim 0 240000s gain -n -3
-loopify "$tmp/sad.wav" "$out/booing.wav" $((4 * bar)) $bar
+s "$tmp/sad.wav" "$out/booing.wav" trim 0 6 fade t 0 6 2
 
 # Test clip: exactly 0.5 s (4000 frames at 8 kHz, 8-bit mono).
 s -n -r 8000 -c 1 -b 8 "$fixtures/audio_beep_half_second.wav" synth 0.5 sine 440 gain -6

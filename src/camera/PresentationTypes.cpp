@@ -2,6 +2,7 @@
 
 #include "camera/CameraShake.h"
 #include "camera/CubeProjector.h"
+#include "camera/HitShake.h"
 #include "camera/Projection.h"
 #include "camera/Rotate.h"
 #include "camera/RotationFix.h"
@@ -12,6 +13,7 @@ namespace game {
 
 void registerPresentationTypes(eng::TypeRegistry& registry) {
     registry.add<CameraShake>("CameraShake");
+    registry.add<HitShake>("HitShake");
     registry.add<SmoothFollow>("SmoothFollow");
     registry.add<Rotate>("Rotate");
     registry.add<Projection>("Projection");

@@ -7,6 +7,7 @@
 #include "dismount/ScoreTextScript.h"
 #include "dismount/ScoreTextSpacing.h"
 #include "dismount/StairDismount.h"
+#include "dismount/StandUp.h"
 #include "platform/reflect/TypeRegistry.h"
 
 namespace game {
@@ -19,6 +20,7 @@ void registerDismountTypes(eng::TypeRegistry& registry) {
     registry.add<ScoreLabel>("ScoreLabel");
     registry.add<BackToStart>("BackToStart");
     registry.add<ScoreTextSpacing>("ScoreTextSpacing");
+    registry.add<StandUp>("StandUp");
 }
 
 }  // namespace game

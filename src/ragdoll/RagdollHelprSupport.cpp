@@ -1,6 +1,7 @@
 #include "ragdoll/RagdollHelprSupport.h"
 
 #include "platform/core/Engine.h"
+#include "ragdoll/HitFeedback.h"
 #include "ragdoll/RaceHooks.h"
 #include "services/HapticFeedback.h"
 
@@ -15,11 +16,13 @@ void RagdollHelprSupport::MakeItRagdoll(eng::Vec3 dir, eng::Vec3 up, float force
         RaceHooks& race = engine().provided<RaceHooks>();
         race.playHitSound();
         race.startHitZoom();
+        if (HitFeedback* kick = engine().findProvided<HitFeedback>()) kick->runnerStruck();
     }
     if (helper->isLastPlayer) {
         HapticFeedback::Vibrate(UIFeedbackType::ImpactHeavy);
         RaceHooks& race = engine().provided<RaceHooks>();
         race.playHitSound();
+        if (HitFeedback* kick = engine().findProvided<HitFeedback>()) kick->runnerStruck();
         startSequence(race.winScreen());
         engine().time().setTimeScale(0.5f);
     }

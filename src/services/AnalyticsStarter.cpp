@@ -5,6 +5,10 @@
 
 namespace game {
 
-void AnalyticsStarter::onStart() { engine().subsystem<eng::AnalyticsSdk>().initialize(); }
+void AnalyticsStarter::onStart() {
+    // Once per run: the menu that holds this can be opened again.
+    auto& sdk = engine().subsystem<eng::AnalyticsSdk>();
+    if (!sdk.initStarted()) sdk.initialize();
+}
 
 }  // namespace game

@@ -18,6 +18,13 @@ Facbook_Plugin* alive(const std::weak_ptr<eng::Component>& self) {
 }  // namespace
 
 void Facbook_Plugin::onStart() {
+    // The menu can be opened again (from the dismount mode): the plugin kept alive from the first
+    // start does the work, and this copy goes, so the SDK starts once and activation is reported once.
+    for (eng::Component* c : engine().components())
+        if (c != this && dynamic_cast<Facbook_Plugin*>(c) && !c->destroyed() && c->gameObject().keepAlive()) {
+            engine().destroy(gameObject());
+            return;
+        }
     std::weak_ptr<eng::Component> self = weak_from_this();
     engine().subsystem<eng::SocialSdk>().init(
         [self] {

@@ -4,6 +4,7 @@
 #include "services/AnalyticsStarter.h"
 #include "services/Facbook_Plugin.h"
 #include "services/MainMenu.h"
+#include "services/OpenScene.h"
 
 namespace game {
 
@@ -11,6 +12,7 @@ void registerServiceTypes(eng::TypeRegistry& registry) {
     registry.add<MainMenu>("MainMenu");
     registry.add<Facbook_Plugin>("Facbook_Plugin");
     registry.add<AnalyticsStarter>("AnalyticsStarter");
+    registry.add<OpenScene>("OpenScene");
 }
 
 }  // namespace game

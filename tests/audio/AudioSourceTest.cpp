@@ -72,11 +72,9 @@ TEST(AudioClip, KnowsItsLengthAndRejectsWhatIsNotWav) {
 TEST(AudioClip, TheGamesClipsLoad) {
     auto e = test::makeEngine(test::contentDir());
     eng::installAudio(*e, eng::AudioOutput::Silent);
-    const std::pair<const char*, double> clips[] = {{"audio/hit.wav", 0.32},
-                                                    {"audio/click.wav", 0.045},
-                                                    {"audio/cheering.wav", 8.0},
-                                                    {"audio/booing.wav", 8.0},
-                                                    {"audio/music.wav", 32.0}};
+    const std::pair<const char*, double> clips[] = {
+        {"audio/hit.wav", 0.32},     {"audio/click.wav", 0.045}, {"audio/beep.wav", 0.12}, {"audio/go.wav", 0.38},
+        {"audio/cheering.wav", 6.0}, {"audio/booing.wav", 6.0},  {"audio/music.wav", 32.0}};
     for (const auto& [path, seconds] : clips)
         EXPECT_NEAR(e->assets().load<eng::AudioClip>(path)->length(), seconds, 1e-3) << path;
 }

@@ -1,6 +1,6 @@
-// The game's looping clips (the race music, the win and the loss music) are long enough not to
-// tire, and their end runs on into their start without a seam: no jump in the waveform, its slope
-// or its loudness where the loop wraps.
+// The game's looping clip (the music) is long enough not to tire, and its end runs on into its
+// start without a seam: no jump in the waveform, its slope or its loudness where the loop wraps. The
+// win and the loss music play once over it, and fade out to silence.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -53,8 +53,7 @@ double rms(const std::vector<int>& x, std::size_t from, std::size_t n) {
 }  // namespace
 
 TEST(LoopingClip, LongEnoughAndWithoutASeam) {
-    const std::pair<const char*, double> clips[] = {
-        {"audio/music.wav", 30.0}, {"audio/cheering.wav", 6.0}, {"audio/booing.wav", 6.0}};
+    const std::pair<const char*, double> clips[] = {{"audio/music.wav", 30.0}};
     for (const auto& [name, minSeconds] : clips) {
         SCOPED_TRACE(name);
         int rate = 0;
@@ -79,5 +78,17 @@ TEST(LoopingClip, LongEnoughAndWithoutASeam) {
         const double end = rms(x, n - w, w), start = rms(x, 0, w);
         EXPECT_GT(std::min(end, start), 0.02 * rms(x, 0, n)) << "silence at the wrap is a gap in a loop";
         EXPECT_LT(std::max(end, start) / std::min(end, start), 2.0) << "end " << end << ", start " << start;
+    }
+}
+
+TEST(OneShotClip, TheWinAndLossMusicFadeOutToSilence) {
+    for (const char* name : {"audio/cheering.wav", "audio/booing.wav"}) {
+        SCOPED_TRACE(name);
+        int rate = 0;
+        const std::vector<int> x = monoSamples(test::contentDir() + "/" + name, rate);
+        ASSERT_GT(x.size(), 1000u);
+        const std::size_t n = x.size(), w = std::size_t(rate) / 50;
+        EXPECT_GE(double(n) / rate, 4.0) << "long enough to carry the result panel";
+        EXPECT_LT(rms(x, n - w, w), 0.01 * rms(x, 0, n)) << "a clip that plays once ends quiet";
     }
 }

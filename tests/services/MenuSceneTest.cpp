@@ -1,6 +1,7 @@
 // The game's menu scene as a player meets it: tap the name field, type, tap elsewhere, tap PLAY.
 #include <gtest/gtest.h>
 
+#include "platform/audio/AudioModule.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputModule.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -30,9 +31,11 @@ protected:
         eng::registerUiTypes(engine->types());
         eng::registerRenderTypes(engine->types());
         game::registerServiceTypes(engine->types());
+        eng::registerAudioTypes(engine->types());
         store = &eng::installSettingsStore(*engine);
         input = &eng::installInput(*engine, true);
         eng::installSdks(*engine);
+        eng::installAudio(*engine, eng::AudioOutput::Silent);
         engine->scenes().loadBuildList();
         ASSERT_TRUE(engine->scenes().loadNowIndex(0)) << joinedErrors();
         engine->frame(0.02);

@@ -19,6 +19,8 @@ class SdkLayer : public Subsystem {
 public:
     /// True once initialisation has ended successfully.
     bool isInitialized() const { return initialized_; }
+    /// Whether initialisation was asked for (it may not have ended yet).
+    bool initStarted() const { return initStarted_; }
 
     SdkEventLog& events() { return *events_; }
 
