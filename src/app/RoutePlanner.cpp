@@ -84,6 +84,19 @@ std::optional<float> RoutePlanner::plan(const TrafficWatch& traffic, const Runne
     halfStep_ = std::max(runner.runSpeed, 0.1f) * static_cast<float>(kStep) / 2;
     const float dx = sidestep_ * runner.sideSpeed * static_cast<float>(kStep);
     const bool sideways = dx > 1e-4f;
+    prepare(runner, dx, sideways);
+    markCars(traffic, runner, dx, margin);
+    if (sideways && runner.bounds) markBounds(*runner.bounds, runner, dx);
+    valueEnd();
+    valueSteps(sideways);
+    float start = 0;
+    const Move& first = kMoves[firstMove(runner, sideways, start)];
+    clearSteps_ = static_cast<int>(start / kClearWeight);
+    if (!first.run) return std::nullopt;
+    return static_cast<float>(first.cells) * sidestep_;
+}
+
+void RoutePlanner::prepare(const Runner& runner, float dx, bool sideways) {
     // Columns the runner can reach within the plan and the course allows, its own always among them.
     int left = sideways ? 2 * steps_ : 0, right = left;
     if (sideways && runner.bounds) {
@@ -94,14 +107,21 @@ std::optional<float> RoutePlanner::plan(const TrafficWatch& traffic, const Runne
     middle_ = left;
     columns_ = left + right + 1;
     rows_ = 2 * steps_ + 1;
-    blocked_.assign(static_cast<size_t>(steps_ + kTail + 1) * rows_ * columns_, 0);
-    near_.assign(blocked_.size(), 0);
+    // Only the cells the last plan set are cleared, whatever their place in its layout: a plan sets
+    // few of the table's cells, and clearing all of them was most of its cost.
+    for (const SetRun& r : set_) std::fill_n(r.cells->begin() + static_cast<std::ptrdiff_t>(r.at), r.length, char{0});
+    set_.clear();
+    const size_t cells = static_cast<size_t>(steps_ + kTail + 1) * rows_ * columns_;
+    if (blocked_.size() < cells) {
+        blocked_.resize(cells, 0);
+        near_.resize(cells, 0);
+    }
     // Every value is written before it is read (a step reads only the half steps the step after
     // it wrote), so the table is sized, not cleared.
     value_.resize(static_cast<size_t>(steps_ + 1) * rows_ * columns_ * 2);
-    markCars(traffic, runner, dx, margin);
-    if (sideways && runner.bounds) markBounds(*runner.bounds, runner, dx);
+}
 
+void RoutePlanner::valueEnd() {
     // A plan ends where the runner could stand a while longer: the next plan may need it to. A
     // runner still moving at the end coasts one half step on before it stands.
     const size_t layer = static_cast<size_t>(rows_) * static_cast<size_t>(columns_);
@@ -125,6 +145,10 @@ std::optional<float> RoutePlanner::plan(const TrafficWatch& traffic, const Runne
                              ? metEnd
                              : reached;
         }
+}
+
+void RoutePlanner::valueSteps(bool sideways) {
+    const size_t layer = static_cast<size_t>(rows_) * static_cast<size_t>(columns_);
     // Back from the end, step by step. Where a state's moves lead depends on its row only through
     // k + moving (running goes one half step further from a run than from a stand), so the best
     // move from each such row is found once and serves both; all sums are exact, so the order of
@@ -177,9 +201,12 @@ std::optional<float> RoutePlanner::plan(const TrafficWatch& traffic, const Runne
                 }
             }
     }
-    // The runner's own state, move by move in the order of kMoves, so that ties go the same way.
+}
+
+int RoutePlanner::firstMove(const Runner& runner, bool sideways, float& value) const {
+    // Move by move in the order of kMoves, so that ties go the same way.
     int bestMove = 0;
-    float start = kNone;
+    value = -std::numeric_limits<float>::infinity();
     for (int m = 0; m < static_cast<int>(std::size(kMoves)); ++m) {
         const Move& move = kMoves[m];
         const int j2 = middle_ + move.cells;
@@ -189,15 +216,12 @@ std::optional<float> RoutePlanner::plan(const TrafficWatch& traffic, const Runne
         const float v = value_[state(1, k2, j2, move.run ? 1 : 0)] + static_cast<float>(k2) -
                         kSideCost * static_cast<float>(std::abs(move.cells)) -
                         kNearCost * static_cast<float>(near_[c2]);
-        if (v > start) {
-            start = v;
+        if (v > value) {
+            value = v;
             bestMove = m;
         }
     }
-    clearSteps_ = static_cast<int>(start / kClearWeight);
-    const Move& first = kMoves[bestMove];
-    if (!first.run) return std::nullopt;
-    return static_cast<float>(first.cells) * sidestep_;
+    return bestMove;
 }
 
 void RoutePlanner::markCars(const TrafficWatch& traffic, const Runner& runner, float dx, eng::Vec2 margin) {
@@ -237,10 +261,11 @@ void RoutePlanner::markBounds(const game::CourseBounds& bounds, const Runner& ru
             if (now != 0) runs.push_back({j, columns_, now == 2});
             kind = now;
         }
+        // Before its end a step is read only as far as the runner can be by then (2t half steps).
+        const int firstStep = std::min(std::max(1, (k + 1) / 2), steps_);
         for (const Run& r : runs) {
             std::vector<char>& cells = r.outside ? blocked_ : near_;
-            for (int t = 1; t <= steps_ + kTail; ++t)
-                std::fill_n(cells.begin() + static_cast<std::ptrdiff_t>(cell(t, k, r.from)), r.to - r.from, char{1});
+            for (int t = firstStep; t <= steps_ + kTail; ++t) set(cells, cell(t, k, r.from), r.to - r.from);
         }
     }
 }
@@ -257,8 +282,13 @@ void RoutePlanner::mark(std::vector<char>& cells, int t, int lastK, eng::Vec3 c,
     } else if (std::abs(c.x) >= reachX) {
         return;
     }
-    for (int k = k0; k <= k1; ++k)
-        for (int j = j0; j <= j1; ++j) cells[cell(t, k, j)] = 1;
+    if (j0 > j1) return;
+    for (int k = k0; k <= k1; ++k) set(cells, cell(t, k, j0), j1 - j0 + 1);
+}
+
+void RoutePlanner::set(std::vector<char>& cells, size_t at, int length) {
+    std::fill_n(cells.begin() + static_cast<std::ptrdiff_t>(at), length, char{1});
+    set_.push_back({&cells, at, length});
 }
 
 }  // namespace app

@@ -66,6 +66,16 @@ private:
     void markBounds(const game::CourseBounds& bounds, const Runner& runner, float dx);
     /// Marks the cells of step t (half steps ahead up to lastK) within reach of a car at offset c.
     void mark(std::vector<char>& cells, int t, int lastK, eng::Vec3 c, float reachX, float reachZ, float dx);
+    /// Sets a run of cells, to be cleared by the next plan.
+    void set(std::vector<char>& cells, size_t at, int length);
+    /// Clears what the last plan set and sizes the tables for this plan's rows and columns.
+    void prepare(const Runner& runner, float dx, bool sideways);
+    /// The values of the plan's last step: how far it got, and whether it may stand there on.
+    void valueEnd();
+    /// The values of every step from those of the step after it, back from the end.
+    void valueSteps(bool sideways);
+    /// The runner's own first move, chosen move by move in the order of kMoves, and its value.
+    int firstMove(const Runner& runner, bool sideways, float& value) const;
 
     int steps_;
     float sidestep_;
@@ -75,8 +85,15 @@ private:
     int columns_ = 0;  // sideways cells of the current plan
     int middle_ = 0;   // the runner's own column
     int clearSteps_ = 0;
-    std::vector<char> blocked_;      // [step][half steps ahead][column]: a car is too near there and then
-    std::vector<char> near_;         // the same with more room: allowed, but a plan avoids it
+    std::vector<char> blocked_;  // [step][half steps ahead][column]: a car is too near there and then
+    std::vector<char> near_;     // the same with more room: allowed, but a plan avoids it
+    // The runs of cells the last plan set, so that the next one clears only those.
+    struct SetRun {
+        std::vector<char>* cells;
+        size_t at;
+        int length;
+    };
+    std::vector<SetRun> set_;
     std::vector<char> tailBlocked_;  // [half steps ahead][column]: blocked in some step after the plan's end
     std::vector<float> value_;       // [step][running][half steps ahead][column]
     std::vector<float> reach_;       // [half steps ahead + running][column]: the best move's value from there
