@@ -21,7 +21,8 @@ constexpr int kCarGroup = 1 << 6;
 PlainTraffic::PlainTraffic(int cars, bool raceLike, bool animated) : animated_(animated), lookShape_(kOverlapRadius) {
     world_.setGravity(btVector3(0, -9.81f, 0));
     if (raceLike) {
-        substeps_ = raceSettings().substeps;
+        // Like the race: its substeps while a runner tumbles, its rest rate while all are animated.
+        substeps_ = animated ? raceSettings().restSubsteps : raceSettings().substeps;
         world_.getSolverInfo().m_numIterations = raceSettings().iterations;
     }
     const float length = laneLength(cars);

@@ -22,6 +22,8 @@ const RaceSettings& raceSettings() {
         const auto p = s.scene.value("physics", nlohmann::json::object());
         const double rate = p.value("substepRate", 0.0);
         s.substeps = std::max(1, static_cast<int>(std::ceil(kStep * rate - 1e-6)));
+        const double rest = p.value("restSubstepRate", rate);
+        s.restSubsteps = std::max(1, static_cast<int>(std::ceil(kStep * (rest < 0 ? rate : rest) - 1e-6)));
         s.iterations = p.value("solverIterations", 10);
         s.continuous = p.value("continuousCollision", true);
         s.continuousThickness = p.value("continuousThickness", 0.0f);

@@ -10,6 +10,9 @@ struct RaceSettings {
     nlohmann::json scene;
     /// Substeps of one 0.02 s step, solver iterations, continuous collision for bodies that ask.
     int substeps = 1;
+    /// Substeps of a step in which nothing that physics moves on its own is awake (the scene's rest
+    /// rate): what the race's world takes while its runners are animated.
+    int restSubsteps = 1;
     int iterations = 10;
     bool continuous = true;
     float continuousThickness = 0.0f;
