@@ -148,6 +148,17 @@ struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+/// The main Bullet world: Bullet's step derives every awake kinematic body's velocity from its
+/// poses, walking all collision objects; this one walks only the kinematic bodies of the step.
+struct MainWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void saveKinematicState(btScalar timeStep) override {
+        for (btRigidBody* rb : kinematic) rb->saveKinematicState(timeStep);
+    }
+    /// This step's awake kinematic bodies (those code moved, woken, and those it left).
+    std::vector<btRigidBody*> kinematic;
+};
+
 struct PhysicsWorld::Impl {
     explicit Impl(PhysicsWorld& self);
     ~Impl();
@@ -157,7 +168,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    MainWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
     TumbleWorld tumble{filter, &Impl::nearCallback};
     btVector3 gravity{0, -9.81f, 0};

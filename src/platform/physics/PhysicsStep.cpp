@@ -71,6 +71,7 @@ void PhysicsWorld::Impl::step(double fixedDt) {
     movingTriggers.clear();
     dynamicBodies.clear();
     stillKinematic.clear();
+    world.kinematic.clear();
     stepLength = static_cast<btScalar>(fixedDt);
     syncBodies();
     syncStatics();
@@ -117,9 +118,10 @@ void PhysicsWorld::Impl::syncBody(RigidBody& b) {
     if (stamp == s.stamp) {
         // A kinematic body that code leaves where it is counts towards sleep from this step on
         // (a moved one is woken: it cannot fall asleep within the step).
-        if (s.kinematic && rb.getActivationState() != ISLAND_SLEEPING &&
-            rb.getActivationState() != DISABLE_DEACTIVATION)
-            stillKinematic.push_back(&rb);
+        if (s.kinematic && rb.getActivationState() != ISLAND_SLEEPING) {
+            world.kinematic.push_back(&rb);
+            if (rb.getActivationState() != DISABLE_DEACTIVATION) stillKinematic.push_back(&rb);
+        }
         return;
     }
     s.stamp = stamp;
@@ -132,6 +134,7 @@ void PhysicsWorld::Impl::syncBody(RigidBody& b) {
         s.kinMoving = true;
         rb.setWorldTransform(target);
         rb.activate(true);
+        world.kinematic.push_back(&rb);
         // Their triggers' bounds move after the static colliders', as they always have: the
         // broadphase's pair order follows the order of its updates.
         if (!s.triggers.empty()) movingTriggers.push_back(&b);

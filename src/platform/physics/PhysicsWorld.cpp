@@ -57,7 +57,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& s) : self(s) {
     dispatcher.setNearCallback(&Impl::nearCallback);
     // Only moving objects need their bounds refreshed; static ones are refreshed when code moves them.
     world.setForceUpdateAllAabbs(false);
-    for (btDiscreteDynamicsWorld* w : {&world, &tumble.world()}) {
+    for (btDiscreteDynamicsWorld* w : std::initializer_list<btDiscreteDynamicsWorld*>{&world, &tumble.world()}) {
         w->setInternalTickCallback(&Impl::beforeSubstep, this, true);
         w->setInternalTickCallback(&Impl::afterSubstep, this, false);
         w->setGravity(gravity);
