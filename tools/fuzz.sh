@@ -24,8 +24,9 @@ fi
 bash tools/install-deps.sh
 
 build=build/fuzz
+# Precompiled headers are for the everyday builds: clang will not take them across its fuzz flags.
 cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRACE_SANITIZE=ON -DRACE_FUZZ=ON -DRACE_TESTS=OFF >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRACE_SANITIZE=ON -DRACE_FUZZ=ON -DRACE_TESTS=OFF -DRACE_PCH=OFF >/dev/null
 targets="${FUZZ_TARGETS:-scene script}"
 for target in $targets; do
   cmake --build "$build" --target "${target}_fuzz" -j "${FUZZ_JOBS:-8}"

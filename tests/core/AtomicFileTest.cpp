@@ -2,6 +2,7 @@
 // part; nothing is left beside it; a device is written in place and never replaced.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -53,6 +54,12 @@ TEST(AtomicFile, TheTargetHoldsTheOldBytesUntilCommitAndNothingIsLeftBeside) {
     EXPECT_TRUE(fs::is_symlink(dir + "/link.json"));
     EXPECT_EQ(bytes(file), "third");
     EXPECT_EQ(names(dir), (std::vector<std::string>{"link.json", "out.json"}));
+    // What a killed writer left (its process is gone) goes with the next write; a live one's stays.
+    std::ofstream(dir + "/out.tmp-999999999-0.json") << "half";
+    const std::string live = "out.tmp-" + std::to_string(::getpid()) + "-77.json";
+    std::ofstream(dir + "/" + live) << "being written";
+    EXPECT_EQ(eng::AtomicFile::writeWhole(file, "fourth"), "");
+    EXPECT_EQ(names(dir), (std::vector<std::string>{"link.json", "out.json", live}));
     EXPECT_EQ(eng::AtomicFile::writeWhole(dir + "/no-folder/out.json", "x").rfind("cannot write '", 0), 0u);
     fs::remove_all(dir);
 }

@@ -435,10 +435,10 @@ TEST_F(StoreDir, IntegersThatDoNotFit32BitsAreNotCut) {
 }
 
 // Every read, write, sync and truncate the store makes over three races of a run (the progress
-// read at each race's start, the won level saved at its end, the store closed at the run's end)
-// fails in turn, 1 to 5 times in a row and for good: the file is never moved aside, the progress on
-// disk never goes back and is always one a run could leave, and no fault goes unsaid (a lost save
-// is reported, one that landed when tried again is warned of).
+// read at each race's start, the won level saved at its end, the store closed at the run's end),
+// on a store there and on none yet, fails in turn, 1 to 5 times in a row and for good: the file is never moved aside,
+// the progress on disk never goes back and is always one a run could leave, and no fault goes unsaid (a lost save is
+// reported, one that landed when tried again is warned of).
 TEST_F(StoreDir, FaultsInARowNeverLowerTheProgressAndNoneGoesUnsaid) {
     using Op = test::FaultVfs::Op;
     // Hundreds of runs that each sync a dozen times: in memory when the machine has a folder there.
@@ -448,16 +448,22 @@ TEST_F(StoreDir, FaultsInARowNeverLowerTheProgressAndNoneGoesUnsaid) {
         file = dir + "/settings.sqlite";
     }
     test::FaultVfs vfs;
-    // Level 5 is environment 1, round 1; then the three wins, in order.
-    const std::vector<std::string> states = {"5 1 1", "6 1 2", "7 1 3", "8 2 0"};
-    auto fresh = [&] {
+    // A store at level 5 (environment 1, round 1), and a first run with no store yet: the states
+    // its three wins go through, in order.
+    struct Start {
+        int level;  // -1: no store
+        std::vector<std::string> states;
+    };
+    const Start starts[] = {{5, {"5 1 1", "6 1 2", "7 1 3", "8 2 0"}}, {-1, {"0 0 0", "1 0 1", "2 0 2", "3 0 3"}}};
+    auto fresh = [&](const Start& start) {
         fs::remove_all(dir);
         vfs.disarm();
+        if (start.level < 0) return;
         auto s = open();
         s->atomically([&] {
-            s->setInt("PlayerLevel", 5);
-            s->setInt("Environnumber", 1);
-            s->setInt("Roundnumber", 1);
+            s->setInt("PlayerLevel", start.level);
+            s->setInt("Environnumber", start.level / 4 % 5);
+            s->setInt("Roundnumber", start.level % 4);
         });
     };
     auto play = [&] {
@@ -482,33 +488,34 @@ TEST_F(StoreDir, FaultsInARowNeverLowerTheProgressAndNoneGoesUnsaid) {
                std::to_string(s.getInt("Roundnumber"));
     };
     int cases = 0;
-    for (Op op : {Op::Read, Op::Write, Op::Sync, Op::Truncate}) {
-        fresh();
-        play();
-        const int total = vfs.calls(op);
-        ASSERT_GT(total, 0);
-        for (int n = 1; n <= total; ++n)
-            for (int k : {1, 2, 3, 4, 5, test::FaultVfs::kForever}) {
-                SCOPED_TRACE(::testing::Message() << "op " << static_cast<int>(op) << " calls " << n << " of " << total
-                                                  << ", " << k << " in a row");
-                fresh();
-                capture.clear();
-                vfs.arm(op, n, k);
-                const bool unsaved = play();
-                const bool fired = vfs.fired();
-                vfs.disarm();
-                ++cases;
-                EXPECT_EQ(countAside(), 0);
-                const std::string now = stored();
-                ASSERT_NE(std::find(states.begin(), states.end(), now), states.end()) << now;
-                if (fired) {
-                    EXPECT_TRUE(unsaved || !capture.lines().empty()) << "a fault went unsaid";
+    for (const Start& start : starts)
+        for (Op op : {Op::Read, Op::Write, Op::Sync, Op::Truncate}) {
+            fresh(start);
+            play();
+            const int total = vfs.calls(op);
+            ASSERT_GT(total, 0);
+            for (int n = 1; n <= total; ++n)
+                for (int k : {1, 2, 3, 4, 5, test::FaultVfs::kForever}) {
+                    SCOPED_TRACE(::testing::Message() << "from level " << start.level << ", op " << static_cast<int>(op)
+                                                      << " calls " << n << " of " << total << ", " << k << " in a row");
+                    fresh(start);
+                    capture.clear();
+                    vfs.arm(op, n, k);
+                    const bool unsaved = play();
+                    const bool fired = vfs.fired();
+                    vfs.disarm();
+                    ++cases;
+                    EXPECT_EQ(countAside(), 0);
+                    const std::string now = stored();
+                    ASSERT_NE(std::find(start.states.begin(), start.states.end(), now), start.states.end()) << now;
+                    if (fired) {
+                        EXPECT_TRUE(unsaved || !capture.lines().empty()) << "a fault went unsaid";
+                    }
+                    if (now != start.states.back()) {
+                        EXPECT_TRUE(unsaved) << "a lost save was not reported: " << now;
+                    }
                 }
-                if (now != states.back()) {
-                    EXPECT_TRUE(unsaved) << "a lost save was not reported: " << now;
-                }
-            }
-    }
+        }
     EXPECT_GT(cases, 100);
     // A full disk before there is any store: the empty file left is simply used next time.
     fs::remove_all(dir);

@@ -1,11 +1,13 @@
 #include "platform/core/AtomicFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -24,6 +26,20 @@ std::string temporaryName(const fs::path& target) {
     name += tag;
     name += target.extension();
     return (target.parent_path() / name).string();
+}
+
+// Temporary files of this target that a killed process left ("name.tmp-PID-N.ext", PID gone).
+void removeLeftovers(const fs::path& target) {
+    const std::string prefix = target.stem().string() + ".tmp-";
+    const std::string ext = target.extension().string();
+    std::error_code ec;
+    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        const std::string name = e.path().filename().string();
+        if (!name.starts_with(prefix) || !name.ends_with(ext) || !e.is_regular_file(ec)) continue;
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove(e.path(), ec);
+    }
 }
 
 int closeChecked(int fd) {
@@ -47,6 +63,7 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
         else ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
         return;
     }
+    removeLeftovers(target_);
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
         writing_ = temporaryName(target_);
         fd_ = ::open(writing_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

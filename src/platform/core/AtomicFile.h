@@ -3,7 +3,8 @@
 // folder (its name keeps the target's extension), which commit() syncs and renames over the
 // target; a file never committed is removed, so the target keeps what it held before. A target
 // that is not a regular file (a device such as /dev/null, a pipe) is written in place, since it
-// cannot be replaced; a link is followed, so the file it names is the one replaced.
+// cannot be replaced; a link is followed, so the file it names is the one replaced. A temporary
+// file of the same target that a killed process left behind is removed when the next one starts.
 #include <cstddef>
 #include <string>
 #include <string_view>

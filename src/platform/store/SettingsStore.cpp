@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -243,7 +244,9 @@ bool SettingsStore::checkIntegrity(Attempt& a) {
     int rc;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
-        result += (result.empty() ? "" : "; ") + std::string(text ? text : "");
+        std::string line = text ? text : "";
+        std::replace(line.begin(), line.end(), '\n', ' ');
+        result += (result.empty() ? "" : "; ") + line;
     }
     if (const int code = failedRead(result); code != 0 && !damaged(code))
         a = failed(a, code, "an I/O error while checking it: " + result);
@@ -307,10 +310,23 @@ bool SettingsStore::useWriteAheadLog(Attempt& a) {
     // Switching a new store to the log needs it alone, which SQLite does not wait for: another
     // process opening it at the same moment is waited for here, up to the busy bound.
     int rc = SQLITE_BUSY;
+    std::string mode;
     for (int waited = 0; primary(rc) == SQLITE_BUSY && waited <= busyTimeoutMs_; waited += 5) {
         if (waited > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         Stmt s(db_, "PRAGMA journal_mode = WAL");
         rc = s ? sqlite3_step(s.get()) : sqlite3_extended_errcode(db_);
+        const auto* text = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0)) : nullptr;
+        mode = text ? text : "";
+        // The switch is finished when the statement is reset, which can fail on its own.
+        if (rc == SQLITE_ROW) {
+            if (const int reset = sqlite3_reset(s.get()); reset != SQLITE_OK) rc = reset;
+        }
+    }
+    // A switch that a fault failed answers with the mode the file kept, and no error.
+    if (rc == SQLITE_ROW && mode != "wal") {
+        a = failed(a, SQLITE_IOERR,
+                   "the write-ahead log could not be switched on (the file stays in " + mode + " mode)");
+        return false;
     }
     if (rc == SQLITE_ROW) rc = sqlite3_exec(db_, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) return true;
