@@ -179,7 +179,7 @@ AI_START_X = [[-1.3, 1.1, 2.1], [-1.9, 0.6, 1.7], [-1.9, -0.6, 1.7], [-1.8, -0.8
 # And their row starts this far behind the player's: a runner that the player's sidestep brings
 # into its column then shows well below it, not over it (a runner stands about 1 tall, and the race
 # camera looks down at 41 degrees), and one that overtakes the player does so in its own column.
-AI_START_BEHIND = 1.2
+AI_START_BEHIND = 1.6
 # The computer runners' pace, level by level (see DIFFICULTY): each picks its next point at
 # random among its stops (level with its container: it steps there and pauses, for a time that
 # falls with the level) and its runs (ahead by g: it runs at 2 g to the finish). Its stops keep
@@ -758,10 +758,10 @@ def build_obstacles(s, e, r):
     # (low enough, and far enough back, that the camera sees the runners over it), others beside
     # the course.
     placements = [
-        [(0.0, -2.5, 2.4, 1.0), (2.7, 6.9, 0.8, 1.6), (-2.8, 12.6, 0.8, 1.8)],
-        [(-0.9, -2.4, 1.8, 1.1), (-2.7, 6.8, 0.8, 2.0), (2.8, 12.4, 0.9, 1.4)],
-        [(0.8, -2.5, 2.0, 0.9), (2.6, 1.0, 0.7, 1.5), (-2.6, 6.9, 0.9, 1.7)],
-        [(0.0, -2.3, 3.0, 1.0), (-2.7, 0.8, 0.8, 1.2), (2.7, 6.8, 0.8, 1.9), (2.8, 12.8, 0.8, 1.6)],
+        [(0.0, -3.1, 2.4, 1.0), (2.7, 6.9, 0.8, 1.6), (-2.8, 12.6, 0.8, 1.8)],
+        [(-0.9, -3.0, 1.8, 1.1), (-2.7, 6.8, 0.8, 2.0), (2.8, 12.4, 0.9, 1.4)],
+        [(0.8, -3.1, 2.0, 0.9), (2.6, 1.0, 0.7, 1.5), (-2.6, 6.9, 0.9, 1.7)],
+        [(0.0, -3.0, 3.0, 1.0), (-2.7, 0.8, 0.8, 1.2), (2.7, 6.8, 0.8, 1.9), (2.8, 12.8, 0.8, 1.6)],
     ][r]
     kind = ENVIRONMENTS[e]["kind"]
     for i, (x, z, w, h) in enumerate(placements):
@@ -911,13 +911,17 @@ def course_bounds(prefix):
 # ---------------------------------------------------------------------------------------------
 # User interface (portrait canvas 720 x 1280, y down).
 
-BAR_TOP = 70
+# The HUD keeps to the top 165 pixels, so that the FINISH banner shows below it for the last
+# third of the race (the race camera brings it down the picture as the runner nears the line).
+BAR_TOP = 46
 ROW_TOP = 420
-BAR_W, BAR_H, BAR_STEP = 520, 24, 34     # progress bars: size and spacing
+BAR_W, BAR_H, BAR_STEP = 520, 18, 24     # progress bars: size and spacing
 HUD_MARGIN = 8                           # the card around the bars reaches this far past them
 HUD_GAP = 10                             # between the card and a level box
-LEVEL_BOX = 60
-HUD_LABEL_W = 250
+LEVEL_BOX = 56
+LEVEL_BOX_Y = 98                         # canvas y of the level boxes' middle, and of their captions
+CAPTION_Y = 146
+HUD_LABEL_W = 230
 HUD_PLATE = (0.05, 0.06, 0.08, 0.85)
 BAR_TRACK = (0.16, 0.17, 0.20, 1.0)
 BARS_PLATE = (0.05, 0.06, 0.08, 0.96)      # nearly opaque: nothing of the scene reads as another bar
@@ -934,10 +938,10 @@ def build_ui(s):
     # behind them; the bars are centred between the two level boxes with a gap on either side.
     s.add("panel_race", "PanelRace", parent="canvas", components=[ui_rect((0, 0), (1, 1))])
     s.add("level_plate", "LevelPlate", parent="panel_race",
-          components=[ui_rect((0.5, 0), (0.5, 0), (0, 40), (HUD_LABEL_W, 60)),
+          components=[ui_rect((0.5, 0), (0.5, 0), (0, 30), (HUD_LABEL_W, 48)),
                       dict(image(HUD_PLATE, raycast=False), texture="pill")])
     s.add("level_label", "LevelLabel", parent="panel_race",
-          components=[ui_rect((0.5, 0), (0.5, 0), (0, 40), (400, 50)), text("Level 0", 40, (1, 1, 1, 1))])
+          components=[ui_rect((0.5, 0), (0.5, 0), (0, 30), (400, 44)), text("Level 0", 34, (1, 1, 1, 1))])
     bars_h = 3 * BAR_STEP + BAR_H
     s.add("bars_plate", "BarsPlate", parent="panel_race",
           components=[ui_rect((0.5, 0), (0.5, 0), (0, BAR_TOP + 30 + bars_h / 2 - BAR_H / 2),
@@ -952,21 +956,21 @@ def build_ui(s):
         if k == 0:
             # The player's bar: "YOU" at its end, over the fill.
             s.add("bar0_you", "BarYou", parent=bid, components=[
-                ui_rect((1, 0.5), (1, 0.5), (-34, 0), (60, BAR_H)), text("YOU", 20)])
+                ui_rect((1, 0.5), (1, 0.5), (-34, 0), (60, BAR_H)), text("YOU", 16)])
     box_x = BAR_W / 2 + HUD_MARGIN + HUD_GAP + LEVEL_BOX / 2
     s.add("lvl_prev", "PreviousLevel", parent="panel_race",
-          components=[ui_rect((0.5, 0), (0.5, 0), (-box_x, BAR_TOP + 80), (LEVEL_BOX, LEVEL_BOX)),
-                      image((0.07, 0.36, 0.16, 0.95)), text("0", 34)])
+          components=[ui_rect((0.5, 0), (0.5, 0), (-box_x, LEVEL_BOX_Y), (LEVEL_BOX, LEVEL_BOX)),
+                      image((0.07, 0.36, 0.16, 0.95)), text("0", 32)])
     s.add("lvl_next", "NextLevel", parent="panel_race",
-          components=[ui_rect((0.5, 0), (0.5, 0), (box_x, BAR_TOP + 80), (LEVEL_BOX, LEVEL_BOX)),
-                      image((0.1, 0.1, 0.12, 0.9)), text("1", 34)])
+          components=[ui_rect((0.5, 0), (0.5, 0), (box_x, LEVEL_BOX_Y), (LEVEL_BOX, LEVEL_BOX)),
+                      image((0.1, 0.1, 0.12, 0.9)), text("1", 32)])
     # What the two boxes are: the level being played and the one a win leads to.
     for bid, caption, x in (("lvl_prev_caption", "LEVEL", -box_x), ("lvl_next_caption", "NEXT", box_x)):
         s.add(bid + "_plate", "LevelCaptionPlate", parent="panel_race",
-              components=[ui_rect((0.5, 0), (0.5, 0), (x, BAR_TOP + 128), (84, 30)),
+              components=[ui_rect((0.5, 0), (0.5, 0), (x, CAPTION_Y), (80, 26)),
                           dict(image(HUD_PLATE, raycast=False), texture="pill")])
         s.add(bid, "LevelCaption", parent="panel_race",
-              components=[ui_rect((0.5, 0), (0.5, 0), (x, BAR_TOP + 128), (90, 26)), text(caption, 20)])
+              components=[ui_rect((0.5, 0), (0.5, 0), (x, CAPTION_Y), (90, 24)), text(caption, 18)])
     rows = {}
     for pid, title, colour, button, method in (
             ("panel_win", "YOU WIN!", (0.15, 0.55, 0.25, 0.92), "NEXT", "LevelCompleted"),
@@ -1127,22 +1131,25 @@ def build_race():
     for i in range(14):
         s.add("finish_tile%d" % i, "Tile", parent="finish", position=(-3.25 + i * 0.5, 0.03, 0),
               scale=(0.5, 0.02, 0.5), components=[mesh("box", white if i % 2 == 0 else black)])
-    # The arch stands high enough that the after-race camera sees the finale runner under it: a
-    # banner that says FINISH between two striped posts, flags on top, a crowd on stands either side.
-    s.add("finish_arch", "Arch", parent="finish", position=(0, 3.1, 0), scale=(7.2, 0.46, 0.15),
+    # The arch stands over the runners and their labels, and low enough that the race camera shows
+    # its banner below the HUD for the last third of the race; the after-race camera sees the
+    # finale runner under it. A banner that says FINISH between two striped posts, flags on top, a
+    # crowd on stands either side.
+    s.add("finish_arch", "Arch", parent="finish", position=(0, ARCH_Y, 0), scale=(7.2, 0.46, 0.15),
           components=[mesh("box", colour_material("finish_arch", [0.95, 0.2, 0.3]))])
-    s.add("finish_banner_text", "BannerText", parent="finish", position=(0, 3.1, -0.09), components=[
+    s.add("finish_banner_text", "BannerText", parent="finish", position=(0, ARCH_Y, -0.09), components=[
         {"type": "TextMesh", "text": "FINISH", "size": 0.38, "color": [1, 1, 1, 1]}])
     red = colour_material("finish_post_band", [0.95, 0.2, 0.3])
     for side in (-1, 1):
         sid = "finish_post%d" % (side > 0)
-        s.add(sid, "Post", parent="finish", position=(side * 3.5, 1.45, 0),
-              scale=(0.15, 2.9, 0.15), components=[mesh("box", white)])
+        s.add(sid, "Post", parent="finish", position=(side * 3.5, (ARCH_Y - 0.2) / 2, 0),
+              scale=(0.15, ARCH_Y - 0.2, 0.15), components=[mesh("box", white)])
         for k in range(3):
             deco(s, "%s_band%d" % (sid, k), "PostBand", "finish", (side * 3.5, 0.4 + k * 0.8, 0), (0.17, 0.3, 0.17),
                  "box", red)
-        deco(s, "%s_flagpole" % sid, "FlagPole", "finish", (side * 3.5, 3.75, 0), (0.04, 0.4, 0.04), "cylinder", white)
-        deco(s, "%s_flag" % sid, "Flag", "finish", (side * 3.5 + side * 0.28, 4.0, 0), (0.5, 0.3, 0.03), "box",
+        deco(s, "%s_flagpole" % sid, "FlagPole", "finish", (side * 3.5, ARCH_Y + 0.65, 0), (0.04, 0.4, 0.04),
+             "cylinder", white)
+        deco(s, "%s_flag" % sid, "Flag", "finish", (side * 3.5 + side * 0.28, ARCH_Y + 0.9, 0), (0.5, 0.3, 0.03), "box",
              colour_material("finish_flag", [1.0, 0.85, 0.15]))
     # The finish chute's barriers, red and white, from the fences in to either side of the line and
     # on to the end of the course.
@@ -1350,7 +1357,7 @@ COUNTDOWN_BEAT = 0.8       # unscaled seconds per number
 COUNTDOWN_GO_SHOWN = 0.7   # GO! stays this long into the race
 HINT_LEVELS = 3            # levels 0, 1 and 2 show the hint
 COUNTDOWN_Y = 360          # canvas y of the numbers: above the runners and their labels, below the bars
-HINT_Y = 872               # canvas y of the hint: above the stick's ring and its knob pushed forward
+HINT_Y = 480               # canvas y of the hint: under the countdown's numbers, above the runners
 
 
 def build_countdown(s):
@@ -1437,7 +1444,8 @@ FRAMING_BOX = ([-1.6, -1.0, -5.0], [1.6, 0.5, 0.5])
 # behind), under the bars and well above the thumb on the joystick, with the road ahead above it.
 # The view's height angle is fixed, so taller screens only narrow it: the runner stays as high.
 CAMERA_OFFSET = [0, 7.0, -7.6]
-CAMERA_PITCH = 41
+CAMERA_PITCH = 36
+ARCH_Y = 2.5     # height of the finish banner's middle
 # Limbs never meet cars (a car strikes the torso, which carries the impact response); they do meet get-up
 # zones, where the tagged lower legs raise a kneeling runner. Fences and cars pass through each other, and
 # cars do not push each other about.

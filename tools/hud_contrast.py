@@ -18,17 +18,17 @@ import zlib
 
 # Label name: (centre x, centre y, width, height) on the canvas, as tools/gen_content.py lays them out.
 LABELS = {
-    "level label": (360, 40, 200, 44),
-    "this level box": (52, 150, 60, 60),
-    "next level box": (668, 150, 60, 60),
-    "LEVEL caption": (52, 198, 64, 26),
-    "NEXT caption": (668, 198, 64, 26),
-    "bar YOU": (586, 100, 60, 24),
+    "level label": (360, 30, 190, 40),
+    "this level box": (54, 98, 56, 56),
+    "next level box": (666, 98, 56, 56),
+    "LEVEL caption": (54, 146, 62, 24),
+    "NEXT caption": (666, 146, 62, 24),
+    "bar YOU": (586, 76, 56, 18),
 }
 
 
-# Canvas rows between the bottom of the HUD card and the top of the joystick's ring.
-SCENE_ROWS = (230, 940)
+# Canvas rows between the bottom of the HUD and the top of the joystick's ring.
+SCENE_ROWS = (170, 940)
 
 
 def read_png(path):
