@@ -87,9 +87,12 @@ cmake --preset "$suite" >/dev/null
 cmake --build --preset "$suite" -j "$jobs"
 
 if [ "$run_tests" -eq 1 ]; then
-  # What the suite leaves out (the test preset's exclusions), by name, and why.
-  names() { ctest "$@" -N | sed -n 's/^ *Test *#[0-9]*: //p' | sort; }
-  left_out=$(comm -23 <(names --test-dir "build/$suite") <(names --preset "$suite"))
+  # What the suite leaves out (the test preset's exclusion pattern), by name, and why. One listing
+  # only: each lists the tests anew under qemu, and a slow listing may miss some.
+  exclude=$(python3 -c 'import json, sys
+preset = [p for p in json.load(open("CMakePresets.json"))["testPresets"] if p["name"] == sys.argv[1]][0]
+print(preset.get("filter", {}).get("exclude", {}).get("name", "^$"))' "$suite")
+  left_out=$(ctest --test-dir "build/$suite" -N | sed -n 's/^ *Test *#[0-9]*: //p' | grep -E "$exclude" | sort || true)
   echo "cross-arm64: left out of the $suite suite under qemu: ${left_out:-nothing}" | tr '\n' ' '
   echo
   [ -n "$left_out" ] && echo "  (the balance report starts race processes itself, and this kernel runs an arm64 program" \
