@@ -40,7 +40,7 @@ void Frame(benchmark::State& state) {
     const auto mode = static_cast<Mode>(state.range(0));
     Game g;
     app::RaceSession session(*g.engine, g.options, nullptr);
-    std::FILE* file = std::fopen((g.dataDir + "/trace.jsonl").c_str(), "wb");
+    app::LineFile file(g.dataDir + "/trace.jsonl");
     std::unique_ptr<app::FlightTrace> trace;
     std::unique_ptr<app::InputRecorder> recorder;
     if (mode == kTrace) trace = std::make_unique<app::FlightTrace>(*g.engine, file);
@@ -67,7 +67,7 @@ void Frame(benchmark::State& state) {
     }
     if (recorder) state.counters["events"] = static_cast<double>(recorder->script().events.size());
     trace.reset();
-    std::fclose(file);
+    file.close();
 }
 BENCHMARK(Frame)->Arg(kPlain)->Arg(kTrace)->Arg(kRecord)->ArgNames({"mode"})->MinTime(3.0)->Unit(
     benchmark::kMicrosecond);
@@ -85,10 +85,10 @@ void TraceLine(benchmark::State& state) {
     Game g;
     app::RaceSession session(*g.engine, g.options, nullptr);
     for (int i = 0; i < 300; ++i) session.step(kDt);
-    std::FILE* file = std::fopen((g.dataDir + "/line.jsonl").c_str(), "wb");
+    app::LineFile file(g.dataDir + "/line.jsonl");
     app::FlightTrace trace(*g.engine, file);
     for (auto _ : state) trace.write(300, 1);
-    std::fclose(file);
+    file.close();
 }
 BENCHMARK(TraceLine)->Unit(benchmark::kMicrosecond);
 

@@ -39,7 +39,7 @@ void appendString(std::string& out, const std::string& s) {
 
 }  // namespace
 
-FlightTrace::FlightTrace(eng::Engine& engine, std::FILE* out) : engine_(engine), out_(out), hash_(engine) {}
+FlightTrace::FlightTrace(eng::Engine& engine, LineFile& out) : engine_(engine), out_(out), hash_(engine) {}
 
 void FlightTrace::num(double v) {
     char buf[32];
@@ -85,8 +85,8 @@ void FlightTrace::write(long frame, int race) {
     }
     line_ += ", \"hash\": \"";
     line_ += StateHash::hex(hash_.compute());
-    line_ += "\"}\n";
-    std::fwrite(line_.data(), 1, line_.size(), out_);
+    line_ += "\"}";
+    out_.append(line_);
 }
 
 void FlightTrace::screenPoint(const eng::Vec3& p, const eng::Mat4& viewProjection) {

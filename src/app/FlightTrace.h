@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/LineFile.h"
 #include "app/StateHash.h"
 #include "platform/core/Math.h"
 
@@ -27,7 +28,7 @@ namespace app {
 
 class FlightTrace {
 public:
-    FlightTrace(eng::Engine& engine, std::FILE* out);
+    FlightTrace(eng::Engine& engine, LineFile& out);
 
     /// Writes the line of frame `frame` (counted from 0); `race` is the number of the race being
     /// played or last printed (0 before the first).
@@ -43,7 +44,7 @@ private:
     void num(double v);
 
     eng::Engine& engine_;
-    std::FILE* out_;
+    LineFile& out_;
     StateHash hash_;
     std::string line_;  // reused between frames
 };

@@ -1,8 +1,5 @@
 #include "app/ReplayTools.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "app/RaceSession.h"
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Engine.h"
@@ -40,19 +37,16 @@ ReplayTools::ReplayTools(eng::Engine& engine, const Options& options, std::uniqu
         engine.subsystem<eng::Input>().setPauseOnFocusLoss(false);
     }
     if (!options.trace.empty()) {
-        traceFile_ = std::fopen(options.trace.c_str(), "wb");
-        if (!traceFile_) {
-            error_ = "cannot write the trace '" + options.trace + "': " + std::strerror(errno);
+        traceFile_ = std::make_unique<LineFile>(options.trace);
+        if (!traceFile_->ok()) {
+            error_ = traceFile_->error();
             return;
         }
-        trace_ = std::make_unique<FlightTrace>(engine, traceFile_);
+        trace_ = std::make_unique<FlightTrace>(engine, *traceFile_);
     }
 }
 
-ReplayTools::~ReplayTools() {
-    trace_.reset();
-    if (traceFile_) std::fclose(traceFile_);
-}
+ReplayTools::~ReplayTools() = default;
 
 void ReplayTools::beforeFrame(const RaceSession& session) {
     if (!player_) return;
@@ -68,8 +62,7 @@ void ReplayTools::afterFrame(long frame, const RaceSession& session) {
     if (!trace_ || !error_.empty()) return;
     // Out at every frame, so that a run killed at any moment leaves whole lines up to there.
     trace_->write(frame, session.raceNumber());
-    if (std::fflush(traceFile_) != 0 || std::ferror(traceFile_))
-        error_ = "cannot write the trace '" + options_.trace + "': " + std::strerror(errno);
+    if (!traceFile_->ok()) error_ = traceFile_->error();
 }
 
 bool ReplayTools::done(const RaceSession& session) const {
@@ -88,13 +81,7 @@ bool ReplayTools::saveRecording() {
 }
 
 bool ReplayTools::finish() {
-    if (traceFile_) {
-        trace_.reset();
-        const bool closed = std::fflush(traceFile_) == 0 && !std::ferror(traceFile_) && std::fclose(traceFile_) == 0;
-        traceFile_ = nullptr;
-        if (!closed && error_.empty())
-            error_ = "cannot write the trace '" + options_.trace + "': " + std::strerror(errno);
-    }
+    if (traceFile_ && !traceFile_->close() && error_.empty()) error_ = traceFile_->error();
     if (recorder_) {
         if (const std::string why = recorder_->save(options_.record); !why.empty() && error_.empty()) error_ = why;
         recorder_.reset();

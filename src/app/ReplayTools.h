@@ -13,6 +13,7 @@
 #include "app/FlightTrace.h"
 #include "app/InputRecorder.h"
 #include "app/InputScript.h"
+#include "app/LineFile.h"
 #include "app/Options.h"
 #include "app/ScriptPlayer.h"
 
@@ -61,7 +62,7 @@ private:
     std::unique_ptr<ScriptPlayer> player_;
     std::unique_ptr<InputRecorder> recorder_;
     std::unique_ptr<FlightTrace> trace_;
-    std::FILE* traceFile_ = nullptr;
+    std::unique_ptr<LineFile> traceFile_;
     std::string error_;
     int reportsAtEnd_ = -1;  // races printed when the script had played out (-1: not yet)
     int loadsAtEnd_ = 0;     // scene loads then

@@ -1,6 +1,7 @@
 // A run that a signal ends: SIGTERM, SIGINT and SIGHUP finish the frame, close every output and
 // exit with 128 + the signal, saying so; SIGKILL, which nothing can see, still leaves every output
-// whole: the trace has whole lines up to the kill, the recording is the one that was there.
+// whole: the trace has whole lines up to the kill (the last one's end may be missing), the
+// recording is the one that was there.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -25,10 +26,13 @@ std::string tracedRunFile(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-/// The trace's lines, each checked to be one whole JSON object of consecutive frames.
-int wholeTraceLines(const std::string& path) {
+/// The trace's lines, each checked to be one whole JSON object of consecutive frames; a trace
+/// closed by its run ends its last line too.
+int wholeTraceLines(const std::string& path, bool closed) {
     const std::string text = tracedRunFile(path);
-    EXPECT_TRUE(text.empty() || text.back() == '\n') << "the last line is torn";
+    if (closed) {
+        EXPECT_TRUE(text.empty() || text.back() == '\n') << "the last line has no end";
+    }
     std::istringstream in(text);
     int n = 0;
     for (std::string line; std::getline(in, line); ++n) {
@@ -79,7 +83,7 @@ TEST(Signals, AStopSignalFinishesTheFrameClosesEveryOutputAndExitsWith128PlusIt)
         EXPECT_EQ(test::waitCommand(pid), 128 + r.signal);
         const std::string err = tracedRunFile(dir + "/err");
         EXPECT_NE(err.find(std::string("race: stopped by ") + r.name + " after "), std::string::npos) << err;
-        const int frames = wholeTraceLines(dir + "/trace.jsonl");
+        const int frames = wholeTraceLines(dir + "/trace.jsonl", true);
         EXPECT_GE(frames, 120);
         // The recording is whole and ends where the run did.
         const app::InputScript rec = app::InputScript::load(dir + "/rec.json");
@@ -100,7 +104,7 @@ TEST(Signals, AKilledRunLeavesWholeTraceLinesAndTheRecordingThatWasThere) {
         ASSERT_GT(pid, 0);
         ::kill(pid, SIGKILL);
         EXPECT_EQ(test::waitCommand(pid), 128 + SIGKILL);
-        EXPECT_GE(wholeTraceLines(dir + "/trace.jsonl"), lines);
+        EXPECT_GE(wholeTraceLines(dir + "/trace.jsonl", false), lines);
         EXPECT_EQ(tracedRunFile(dir + "/rec.json"), before);
         for (const auto& e : fs::directory_iterator(dir))
             EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
