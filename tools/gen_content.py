@@ -1244,7 +1244,7 @@ def build_race():
           components=[mesh("cylinder", colour_material("marker", [0.2, 0.55, 1.0], 0.6))])
     crown(s, "r0_head")
     # Beside the finale runner, not between it and the camera.
-    s.add("trophy", "Trophy", position=(-1.9, 0.6, FINISH_AHEAD + 1.6), scale=(0.35, 1.2, 0.35), active=False,
+    s.add("trophy", "Trophy", position=(-1.9, 0.6, FINISH_AHEAD + FINALE_BEYOND - 0.6), scale=(0.35, 1.2, 0.35), active=False,
           components=[mesh("cylinder", colour_material("trophy", [1.0, 0.8, 0.15]))])
     for k in range(1, 4):
         rroot, hips = runner(s, "r%d_" % k, "Runner%d" % k, (0, 0, 0), [
@@ -1269,15 +1269,15 @@ def build_race():
     # The finale: a runner past the finish and a car that comes for it.
     # The get-up zones pick their effect by runner number, so the finale runner carries one (the
     # component itself stays disabled: nothing places or moves this runner).
-    last_root, last_hips = runner(s, "last_", "FinaleRunner", (0, 0, FINISH_AHEAD + 2.2), [
+    last_root, last_hips = runner(s, "last_", "FinaleRunner", (0, 0, FINISH_AHEAD + FINALE_BEYOND), [
         {"type": "AIPlayer", "enabled": False, "Playername": "You", "AInumber": 1, "_rag": "#last_runner"}],
         RUNNER_COLOURS[0],
                                   {"isPlayer": False, "isLastPlayer": True}, active=False)
     s.add("finale_lane", "FinaleLane")
     for i, x in enumerate((-9.0, 9.0)):
-        s.add("finale_p%d" % i, "P%d" % i, parent="finale_lane", position=(x, 0, FINISH_AHEAD + 2.2),
+        s.add("finale_p%d" % i, "P%d" % i, parent="finale_lane", position=(x, 0, FINISH_AHEAD + FINALE_BEYOND),
               rotation=(0, 90, 0))
-    finale_car = car_objects(s, "lastcar_", CARS[0], (-9.0, 0, FINISH_AHEAD + 2.2), (0, 90, 0),
+    finale_car = car_objects(s, "lastcar_", CARS[0], (-9.0, 0, FINISH_AHEAD + FINALE_BEYOND), (0, 90, 0),
                              {"enabled": True, "_target": "#finale_lane", "_target1": "#finale_lane", "speed": 6.0})
 
     # Traffic.
@@ -1319,7 +1319,7 @@ def build_race():
          "magnitude": HIT_SHAKE[1]}])
     s.add("camera", "CameraRig", position=CAMERA_OFFSET, rotation=(CAMERA_PITCH, 0, 0), components=[
         {"type": "MultiplayerTargetCamera", "targets": framed, "targetsCamera": ["#" + last_hips],
-         "offset": CAMERA_OFFSET, "ZoomOffset": [0, 2.75, -6.6], "Rot": [24, 0, 0], "smotthetime": 0.25},
+         "offset": CAMERA_OFFSET, "ZoomOffset": FINALE_OFFSET, "Rot": [FINALE_PITCH, 0, 0], "smotthetime": 0.25},
         {"type": "HideObject", "Trans_Mat_Level0": [colour_material("prop_faded", PROP_COLOUR, 0.3)],
          "Nrm_Mat_Level0": [colour_material("prop", PROP_COLOUR)], "Player": players[0]}])
     s.add("lens", "Camera", tag="MainCamera", parent="camera", components=[
@@ -1446,6 +1446,11 @@ FRAMING_BOX = ([-1.6, -1.0, -5.0], [1.6, 0.5, 0.5])
 CAMERA_OFFSET = [0, 7.0, -7.6]
 CAMERA_PITCH = 36
 ARCH_Y = 2.5     # height of the finish banner's middle
+# After the race the camera frames the finale runner from above the banner's height, so that the
+# runner thrown over the finale car's roof shows above the banner rather than behind it.
+FINALE_OFFSET = [0, 5.6, -6.0]
+FINALE_PITCH = 38
+FINALE_BEYOND = 3.5   # where the finale runner stands past the finish line (its car's lane too)
 # Limbs never meet cars (a car strikes the torso, which carries the impact response); they do meet get-up
 # zones, where the tagged lower legs raise a kneeling runner. Fences and cars pass through each other, and
 # cars do not push each other about.
