@@ -1,4 +1,4 @@
-# The browser build's libraries: SDL2, SDL2_mixer, Bullet and SQLite built for wasm from Debian's
+# The browser build's libraries: SDL2, SDL2_mixer, Bullet, SQLite and simdjson built for wasm from Debian's
 # sources by tools/build-web.sh, the host's header-only libraries (copied beside them) and
 # emscripten's own WebGL 2 (GLES 3 headers). The targets have the desktop build's names.
 # emscripten's sysroot has an SDL2 config of its own, which downloads SDL: ours are named here.
@@ -30,6 +30,8 @@ target_link_libraries(PkgConfig::BULLET INTERFACE
   ${web_lib}/libBulletDynamics.a ${web_lib}/libBulletCollision.a ${web_lib}/libLinearMath.a)
 web_headers(SQLite::SQLite3)
 target_link_libraries(SQLite::SQLite3 INTERFACE ${web_lib}/libsqlite3.a)
+web_headers(simdjson::simdjson)
+target_link_libraries(simdjson::simdjson INTERFACE ${web_lib}/libsimdjson.a)
 # WebGL 2 through emscripten's GLES 3 headers and library; there is no EGL in a page.
 add_library(PkgConfig::GLES INTERFACE IMPORTED)
 target_link_options(PkgConfig::GLES INTERFACE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the game for a phone's browser (WebAssembly + WebGL 2) with Debian's emscripten, into a
 # self-contained build/web/ that any static file server serves (python3 -m http.server -d build/web).
-# SDL2, SDL2_mixer, Bullet and SQLite are built for wasm from Debian's source packages, once per
+# SDL2, SDL2_mixer, Bullet, SQLite and simdjson are built for wasm from Debian's source packages, once per
 # source version, under build/web-deps/. Idempotent: installs only what is missing (root or sudo).
 # Usage: tools/build-web.sh [--test]   (--test also runs the browser test, tools/web-test.sh)
 set -euo pipefail
@@ -113,10 +113,22 @@ sqlite_recipe() {
   cp "$obj/sqlite3.h" "$src/src/sqlite3ext.h" "$prefix/include/" 2>/dev/null || cp "$obj/sqlite3.h" "$prefix/include/"
 }
 
+simdjson_recipe() {
+  # Its one-file source, compiled for wasm (simdjson takes its portable code there).
+  local src="$1" obj="$2"
+  mkdir -p "$obj" "$prefix/lib" "$prefix/include"
+  em++ $cflags -std=c++17 -DSIMDJSON_THREADS_ENABLED=0 -I "$src/singleheader" \
+    -c "$src/singleheader/simdjson.cpp" -o "$obj/simdjson.o"
+  rm -f "$prefix/lib/libsimdjson.a"
+  emar rcs "$prefix/lib/libsimdjson.a" "$obj/simdjson.o"
+  cp "$src/singleheader/simdjson.h" "$prefix/include/"
+}
+
 build_dep sdl2 libsdl2 libsdl2-dev sdl2_recipe
 build_dep sdl2-mixer libsdl2-mixer libsdl2-mixer-dev mixer_recipe
 build_dep bullet bullet libbullet-dev bullet_recipe
 build_dep sqlite sqlite3 libsqlite3-dev sqlite_recipe
+build_dep simdjson simdjson libsimdjson-dev simdjson_recipe
 
 # The host's header-only libraries, beside the wasm ones (the compiler must not see /usr/include).
 mkdir -p "$prefix/include"

@@ -39,7 +39,7 @@ host=(crossbuild-essential-arm64 qemu-user-static)
 # pulls in one of two, and both architectures must agree). Debian's arm64 JVM runs under qemu for
 # the Java bridge's tests (the same version as the host's: apt keeps the two in step).
 target=(libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libbullet-dev libstb-dev
-        libsqlite3-dev libxxhash-dev libgtest-dev libgmock-dev libbenchmark-dev
+        libsqlite3-dev libxxhash-dev libsimdjson-dev libgtest-dev libgmock-dev libbenchmark-dev
         libjack-dev openjdk-17-jre-headless)
 missing=()
 for p in "${host[@]}"; do

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libsdl2-mixer-dev libgles-dev libegl-dev libgl1-mesa-dri
-  libbullet-dev libstb-dev fonts-dejavu-core nlohmann-json3-dev
+  libbullet-dev libstb-dev fonts-dejavu-core nlohmann-json3-dev libsimdjson-dev
   libsqlite3-dev libglm-dev libcli11-dev libxxhash-dev
   openjdk-17-jdk-headless default-jdk-headless
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -60,9 +60,13 @@ std::optional<std::string> AssetStore::readText(const std::string& contentPath) 
     return text;
 }
 
-nlohmann::json AssetStore::parseJson(const std::string& text) {
+void AssetStore::checkJsonDepth(const std::string& text) {
     if (nestsDeeperThan(text, kMaxJsonDepth))
         throw std::runtime_error("malformed JSON: nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+}
+
+nlohmann::json AssetStore::parseJson(const std::string& text) {
+    checkJsonDepth(text);
     try {
         return nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {

@@ -74,6 +74,8 @@ public:
     /// Parses content JSON; every error of the JSON library becomes std::runtime_error with a message
     /// that starts "malformed JSON: ", and nesting deeper than kMaxJsonDepth is refused.
     static nlohmann::json parseJson(const std::string& text);
+    /// Throws parseJson's error for text nested deeper than kMaxJsonDepth.
+    static void checkJsonDepth(const std::string& text);
     /// readText, then parseJson; nothing when there is no such file.
     std::optional<nlohmann::json> readJson(const std::string& contentPath) const;
     /// Replaces how files are read (Android reads from the package through SDL).

@@ -7,6 +7,7 @@
 #include "platform/reflect/TypeRegistry.h"
 #include "platform/scene/AssetStore.h"
 #include "platform/scene/ContentError.h"
+#include "platform/scene/SceneDocument.h"
 #include "platform/scene/SceneHost.h"
 
 namespace eng {
@@ -92,19 +93,19 @@ const std::set<std::string> kObjectKeys = {"id",       "name",     "tag",   "lay
                                            "position", "rotation", "scale", "components", "keepAlive"};
 
 /// A component entry the loader can look up: an object with a string "type".
-bool namesType(const nlohmann::json& cj) { return cj.is_object() && cj.contains("type") && cj["type"].is_string(); }
+bool namesType(const JsonNode& cj) { return cj.is_object() && cj["type"].is_string(); }
 
 }  // namespace
 
 BuiltObjects SceneLoader::buildFile(SceneHost& engine, const std::string& path, bool asTemplate) {
-    std::optional<nlohmann::json> doc;
+    std::optional<SceneDocument> doc;
     try {
-        doc = engine.assets().readJson(path);
+        if (const auto text = engine.assets().readText(path)) doc.emplace(*text);
     } catch (const std::exception& e) {
         throw SceneLoadError({SceneProblem{path, "", "", "", e.what(), ""}});
     }
     if (!doc) throw SceneLoadError({SceneProblem{path, "", "", "", "file not found", ""}});
-    return buildJson(engine, *doc, path, asTemplate);
+    return build(engine, doc->root(), path, asTemplate);
 }
 
 BuiltObjects SceneLoader::buildPrototype(SceneHost& engine, const std::string& path) {
@@ -123,7 +124,7 @@ struct SceneLoader::Build {
     /// The field being read (its message unused).
     SceneProblem reading;
     std::unordered_map<std::string, GameObject*> ids;
-    std::vector<std::pair<const nlohmann::json*, std::shared_ptr<GameObject>>> made;
+    std::vector<std::pair<JsonNode, std::shared_ptr<GameObject>>> made;
 
     void problem(std::string object, std::string component, std::string field, std::string msg) {
         problems.push_back({file, std::move(object), std::move(component), std::move(field), std::move(msg), ""});
@@ -132,17 +133,23 @@ struct SceneLoader::Build {
 
 BuiltObjects SceneLoader::buildJson(SceneHost& engine, const nlohmann::json& doc, const std::string& file,
                                     bool asTemplate) {
+    const SceneDocument parsed(doc);
+    return build(engine, parsed.root(), file, asTemplate);
+}
+
+BuiltObjects SceneLoader::build(SceneHost& engine, const JsonNode& doc, const std::string& file, bool asTemplate) {
     Build b{engine, file, asTemplate, {}, false, {}, {}, {}};
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
         b.problem("", "", "", "expected an object with a list \"objects\"");
         throw SceneLoadError(b.problems);
     }
     BuiltObjects out;
-    if (doc.contains("settings")) out.settings = doc["settings"];
+    if (doc.contains("settings")) out.settings = doc["settings"].toJson();
     try {
         // A scene's settings are checked with its objects, so a bad one fails the load before anything runs.
         if (!asTemplate) checkSettings(b, out.settings);
-        const auto& list = doc["objects"];
+        const auto list = doc["objects"].elements();
+        b.made.reserve(list.size());
         for (size_t i = 0; i < list.size(); ++i) readObject(b, list[i], i);
         setParents(b);
         readFields(b);
@@ -174,39 +181,40 @@ void SceneLoader::checkSettings(Build& b, const nlohmann::json& settings) {
 }
 
 // First pass: the object, its plain properties and its components, still empty.
-void SceneLoader::readObject(Build& b, const nlohmann::json& j, size_t index) {
+void SceneLoader::readObject(Build& b, const JsonNode& j, size_t index) {
     const std::string label = "#" + std::to_string(index);
     if (!j.is_object()) {
         b.problem(label, "", "", "an object entry must be a JSON object");
         return;
     }
-    if (!j.contains("id") || !j["id"].is_string() || j["id"].get<std::string>().empty()) {
+    if (!j["id"].is_string() || j["id"].string().empty()) {
         b.problem(label, "", "", "missing string \"id\"");
         return;
     }
-    const std::string id = j["id"].get<std::string>();
+    const std::string id(j["id"].string());
     if (b.ids.count(id)) {
         b.problem(id, "", "", "duplicate id '" + id + "'");
         return;
     }
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (!kObjectKeys.count(it.key())) b.problem(id, "", it.key(), "unknown key");
+    for (const auto& [key, value] : j.members())
+        if (!kObjectKeys.count(std::string(key))) b.problem(id, "", std::string(key), "unknown key");
     // A name of the wrong type is reported with the other properties; the object goes on by its id.
-    const auto name = j.find("name");
-    auto o = b.engine.makeObject(name != j.end() && name->is_string() ? name->get<std::string>() : id);
+    const JsonNode name = j["name"];
+    auto o = b.engine.makeObject(name.is_string() ? std::string(name.string()) : id);
     o->template_ = b.asTemplate;
     readProperties(b, *o, j, id);
     if (j.contains("components")) addComponents(b, *o, j["components"], id);
     b.ids[id] = o.get();
-    b.made.emplace_back(&j, o);
+    b.made.emplace_back(j, o);
 }
 
-void SceneLoader::readProperties(Build& b, GameObject& o, const nlohmann::json& j, const std::string& id) {
+void SceneLoader::readProperties(Build& b, GameObject& o, const JsonNode& j, const std::string& id) {
     using Json = nlohmann::json;
     auto check = [&](const char* key, auto&& read) {
-        if (!j.contains(key)) return;
+        const JsonNode v = j[key];
+        if (!v.present()) return;
         try {
-            read(j[key]);
+            read(v.toJson());
         } catch (const std::exception& e) {
             b.problem(id, "", key, e.what());
         }
@@ -232,27 +240,29 @@ void SceneLoader::readProperties(Build& b, GameObject& o, const nlohmann::json& 
     check("scale", [&](const Json& v) { o.transform_.setLocalScale(readVec3(v)); });
 }
 
-void SceneLoader::addComponents(Build& b, GameObject& o, const nlohmann::json& comps, const std::string& id) {
+void SceneLoader::addComponents(Build& b, GameObject& o, const JsonNode& comps, const std::string& id) {
     if (!comps.is_array()) {
-        b.problem(id, "", "components", "wrong type: expected a list, got " + jsonKind(comps));
+        b.problem(id, "", "components", "wrong type: expected a list, got " + jsonKind(comps.toJson()));
         return;
     }
-    for (size_t k = 0; k < comps.size(); ++k) {
-        const auto& cj = comps[k];
+    const auto list = comps.elements();
+    for (size_t k = 0; k < list.size(); ++k) {
+        const JsonNode& cj = list[k];
         if (!namesType(cj)) {
             b.problem(id, "#" + std::to_string(k), "", "a component needs a string \"type\"");
             continue;
         }
-        const std::string type = cj["type"].get<std::string>();
+        const std::string type(cj["type"].string());
         const TypeInfo* info = b.engine.types().find(type);
         if (!info) {
             b.problem(id, type, "", "unknown component type '" + type + "'");
             continue;
         }
         auto c = info->create();
-        if (cj.contains("enabled")) {
-            if (cj["enabled"].is_boolean()) c->enabled_ = cj["enabled"].get<bool>();
-            else b.problem(id, type, "enabled", "wrong type: expected true or false, got " + jsonKind(cj["enabled"]));
+        if (const JsonNode enabled = cj["enabled"]; enabled.present()) {
+            if (enabled.is_boolean()) c->enabled_ = enabled.boolean();
+            else
+                b.problem(id, type, "enabled", "wrong type: expected true or false, got " + jsonKind(enabled.toJson()));
         }
         o.attach(std::move(c), info);
     }
@@ -261,14 +271,14 @@ void SceneLoader::addComponents(Build& b, GameObject& o, const nlohmann::json& c
 // Second pass, in file order so that children keep their file order.
 void SceneLoader::setParents(Build& b) {
     for (auto& [j, o] : b.made) {
-        if (!j->contains("parent") || (*j)["parent"].is_null()) continue;
-        const auto& p = (*j)["parent"];
-        const std::string id = (*j)["id"].get<std::string>();
+        const JsonNode p = j["parent"];
+        if (p.is_null()) continue;
+        const std::string id(j["id"].string());
         if (!p.is_string()) {
-            b.problem(id, "", "parent", "wrong type: expected an id, got " + jsonKind(p));
+            b.problem(id, "", "parent", "wrong type: expected an id, got " + jsonKind(p.toJson()));
             continue;
         }
-        std::string pid = p.get<std::string>();
+        std::string pid(p.string());
         if (!pid.empty() && pid[0] == '#') pid = pid.substr(1);
         auto it = b.ids.find(pid);
         if (it == b.ids.end()) {
@@ -287,13 +297,14 @@ void SceneLoader::setParents(Build& b) {
 void SceneLoader::readFields(Build& b) {
     FileContext ctx(b.engine, b.ids, b.problems, b.reading);
     for (auto& [j, o] : b.made) {
-        if (!j->contains("components") || !(*j)["components"].is_array()) continue;
-        const std::string id = (*j)["id"].get<std::string>();
+        const JsonNode comps = j["components"];
+        if (!comps.is_array()) continue;
+        const std::string id(j["id"].string());
         // The first pass attached a component for exactly these entries, in this order.
         size_t ci = 0;
-        for (const auto& cj : (*j)["components"]) {
+        for (const JsonNode& cj : comps.elements()) {
             if (!namesType(cj)) continue;
-            const TypeInfo* info = b.engine.types().find(cj["type"].get<std::string>());
+            const TypeInfo* info = b.engine.types().find(std::string(cj["type"].string()));
             if (!info) continue;
             if (ci >= o->components_.size()) break;
             readComponentFields(b, *o->components_[ci++], *info, cj, id, ctx);
@@ -301,23 +312,24 @@ void SceneLoader::readFields(Build& b) {
     }
 }
 
-void SceneLoader::readComponentFields(Build& b, Component& c, const TypeInfo& info, const nlohmann::json& cj,
+void SceneLoader::readComponentFields(Build& b, Component& c, const TypeInfo& info, const JsonNode& cj,
                                       const std::string& id, LoadContext& ctx) {
-    const std::string type = cj["type"].get<std::string>();
-    for (auto it = cj.begin(); it != cj.end(); ++it) {
-        if (it.key() == "type" || it.key() == "enabled") continue;
-        const FieldInfo* f = info.field(it.key());
+    const std::string type(cj["type"].string());
+    for (const auto& [name, value] : cj.members()) {
+        const std::string key(name);
+        if (key == "type" || key == "enabled") continue;
+        const FieldInfo* f = info.field(key);
         if (!f) {
-            b.problem(id, type, it.key(), "unknown field");
+            b.problem(id, type, key, "unknown field");
             continue;
         }
         try {
-            b.reading = SceneProblem{b.file, id, type, it.key(), "", ""};
-            f->read(c, it.value(), ctx);
+            b.reading = SceneProblem{b.file, id, type, key, "", ""};
+            f->read(c, value.toJson(), ctx);
         } catch (const ReportedFieldError&) {
             b.failedQuietly = true;
         } catch (const std::exception& e) {
-            b.problem(id, type, it.key(), e.what());
+            b.problem(id, type, key, e.what());
         }
     }
 }

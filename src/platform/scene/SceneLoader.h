@@ -15,6 +15,7 @@ class GameObject;
 class Component;
 class LoadContext;
 class TypeInfo;
+class JsonNode;
 
 struct SceneProblem {
     std::string file;
@@ -60,12 +61,13 @@ private:
     /// One file's build: its objects by id, in file order, and the problems found so far.
     struct Build;
     static void checkSettings(Build& b, const nlohmann::json& settings);
-    static void readObject(Build& b, const nlohmann::json& j, size_t index);
-    static void readProperties(Build& b, GameObject& o, const nlohmann::json& j, const std::string& id);
-    static void addComponents(Build& b, GameObject& o, const nlohmann::json& comps, const std::string& id);
+    static BuiltObjects build(SceneHost& engine, const JsonNode& doc, const std::string& file, bool asTemplate);
+    static void readObject(Build& b, const JsonNode& j, size_t index);
+    static void readProperties(Build& b, GameObject& o, const JsonNode& j, const std::string& id);
+    static void addComponents(Build& b, GameObject& o, const JsonNode& comps, const std::string& id);
     static void setParents(Build& b);
     static void readFields(Build& b);
-    static void readComponentFields(Build& b, Component& c, const TypeInfo& info, const nlohmann::json& cj,
+    static void readComponentFields(Build& b, Component& c, const TypeInfo& info, const JsonNode& cj,
                                     const std::string& id, LoadContext& ctx);
 };
 
