@@ -95,6 +95,7 @@ void PhysicsWorld::Impl::enterTumble(const std::vector<RigidBody*>& island) {
     // then its bodies as the main world lists them, then its joints as it solves them.
     for (RigidBody* b : island) b->state_->islandMark = islandMark + 1;
     ++islandMark;
+    tumble.beginPass();
     for (RigidBody* b : island)
         for (const btCollisionObject* o : nearby(*b->state_->rb, stepLength)) {
             const auto* owner = static_cast<const ObjectOwner*>(o->getUserPointer());
@@ -140,13 +141,11 @@ void PhysicsWorld::Impl::leaveTumbleAll() {
 }
 
 void PhysicsWorld::Impl::sortIslands() {
+    // An island goes back when code drives one of its bodies. A sleeping island stays: its resting
+    // contacts last, and what comes near wakes it.
     const auto back = tumbling;
-    for (RigidBody* b : back) {
-        if (!b->state_->tumbling) continue;
-        // A sleeping island stays: its resting contacts last, and what comes near wakes it.
-        const auto island = islandOf(*b);
-        if (std::any_of(island.begin(), island.end(), [](RigidBody* x) { return driven(*x->state_); })) leaveTumble(*b);
-    }
+    for (RigidBody* b : back)
+        if (b->state_->tumbling && driven(*b->state_)) leaveTumble(*b);
     // Asleep ones too: a body that tumbles into them wakes them there.
     for (RigidBody* b : dynamicBodies) {
         const BodyState& s = *b->state_;
@@ -177,6 +176,7 @@ std::vector<const btCollisionObject*> PhysicsWorld::Impl::nearby(const btRigidBo
 }
 
 void PhysicsWorld::Impl::gatherStandIns(double fixedDt) {
+    tumble.beginPass();
     for (RigidBody* b : tumbling)
         for (const btCollisionObject* o : nearby(*b->state_->rb, static_cast<btScalar>(fixedDt))) tumble.standIn(*o);
     tumble.dropUnused();

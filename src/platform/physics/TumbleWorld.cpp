@@ -52,6 +52,8 @@ void TumbleWorld::standIn(const btCollisionObject& source) {
     StandIn& s = standIns_[static_cast<size_t>(owner.standIn)];
     btRigidBody& copy = *s.copy;
     s.used = true;
+    if (s.refreshed == pass_) return;
+    s.refreshed = pass_;
     const btBroadphaseProxy& proxy = *copy.getBroadphaseHandle();
     if (copy.getCollisionShape() != source.getCollisionShape() || proxy.m_collisionFilterGroup != groupOf(source) ||
         proxy.m_collisionFilterMask != maskOf(source)) {

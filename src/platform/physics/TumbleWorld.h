@@ -5,6 +5,7 @@
 // What such a body can meet stands here as a stand-in: a copy of the main world's collision object
 // (same shape, pose, velocity, filter and owner), so contacts name the real colliders. Stand-ins
 // do not feel the bodies here: a thrown runner bounces off a car, the car drives on.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
     /// Makes the stand-in of a main-world object for this step, or brings its pose, velocity, shape
     /// and filter up to date.
     void standIn(const btCollisionObject& source);
+    /// Starts a pass of standIn calls after the main world's step: each stand-in is brought up to
+    /// date once in a pass, however many bodies ask for it.
+    void beginPass() { ++pass_; }
     /// Removes the stand-ins that this step did not ask for.
     void dropUnused();
     /// The source leaves the main world (or changes its shape): its stand-in goes at once.
@@ -49,6 +53,7 @@ private:
         const btCollisionObject* source = nullptr;
         std::unique_ptr<btRigidBody> copy;
         bool used = false;
+        uint32_t refreshed = 0;  // the pass that last brought it up to date
     };
     void remove(size_t i);
 
@@ -58,6 +63,7 @@ private:
     btSequentialImpulseConstraintSolver solver_;
     World world_{&dispatcher_, &broadphase_, &solver_, &config_};
     std::vector<StandIn> standIns_;
+    uint32_t pass_ = 0;
 };
 
 }  // namespace eng
