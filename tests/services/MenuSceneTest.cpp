@@ -1,6 +1,8 @@
 // The game's menu scene as a player meets it: tap the name field, type, tap elsewhere, tap PLAY.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/audio/AudioModule.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputModule.h"
@@ -11,7 +13,9 @@
 #include "platform/sdk/SdkModule.h"
 #include "platform/sdk/SocialSdk.h"
 #include "platform/store/StoreModule.h"
+#include "platform/ui/UiRect.h"
 #include "platform/ui/UiTypes.h"
+#include "services/DriftAcross.h"
 #include "services/HapticFeedback.h"
 #include "services/ServiceTypes.h"
 #include "support/TestSupport.h"
@@ -98,3 +102,19 @@ TEST_F(MenuScene, PlayLoadsTheSceneNamedTwo) {
 }
 
 }  // namespace
+
+TEST_F(MenuScene, ItsCarsDriveAlongTheRoadAndComeBackInAtTheOtherSide) {
+    std::vector<game::DriftAcross*> cars;
+    for (eng::Component* c : engine->components())
+        if (auto* d = dynamic_cast<game::DriftAcross*>(c)) cars.push_back(d);
+    ASSERT_EQ(cars.size(), 3u);
+    for (game::DriftAcross* car : cars) {
+        auto& rect = car->gameObject().requireComponent<eng::UiRect>();
+        const float x = rect.anchoredPosition.x;
+        engine->runFrames(50, 0.02);  // one second
+        EXPECT_NEAR(rect.anchoredPosition.x, x + car->speed, 1e-2f);
+        rect.anchoredPosition.x = car->toX - 1;
+        engine->frame(0.02);
+        EXPECT_NEAR(rect.anchoredPosition.x, car->fromX - 1 + car->speed * 0.02f, 1e-3f) << "back in, keeping its step";
+    }
+}
