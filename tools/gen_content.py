@@ -1323,7 +1323,9 @@ def build_race():
         {"type": "HideObject", "Trans_Mat_Level0": [colour_material("prop_faded", PROP_COLOUR, 0.3)],
          "Nrm_Mat_Level0": [colour_material("prop", PROP_COLOUR)], "Player": players[0]}])
     s.add("lens", "Camera", tag="MainCamera", parent="camera", components=[
-        {"type": "Camera", "fieldOfView": 50, "clearColor": ENVIRONMENTS[0]["sky"] + [1], "depthTextureMode": 1}])
+        {"type": "Camera", "fieldOfView": 50, "clearColor": ENVIRONMENTS[0]["sky"] + [1], "depthTextureMode": 1},
+        # The race controller's hit zoom reaches the lens through this, its one writer of the field of view.
+        {"type": "HitZoom"}])
 
     # The race controller.
     gm = {"type": "GameManager"}

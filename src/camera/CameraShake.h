@@ -8,7 +8,7 @@ namespace game {
 
 class CameraShake : public eng::Component {
 public:
-    /// The last created shake component.
+    /// The last created shake component (published for other components; nothing reads it).
     static eng::Ref<CameraShake> _instance;
 
     void onCreate() override;

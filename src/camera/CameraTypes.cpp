@@ -2,6 +2,7 @@
 
 #include "camera/FramingProxy.h"
 #include "camera/HideObject.h"
+#include "camera/HitZoom.h"
 #include "camera/MultiplayerTargetCamera.h"
 #include "camera/PresentationTypes.h"
 #include "platform/reflect/TypeRegistry.h"
@@ -12,6 +13,7 @@ void registerCameraTypes(eng::TypeRegistry& registry) {
     registry.add<MultiplayerTargetCamera>("MultiplayerTargetCamera");
     registry.add<HideObject>("HideObject");
     registry.add<FramingProxy>("FramingProxy");
+    registry.add<HitZoom>("HitZoom");
     registerPresentationTypes(registry);
 }
 

@@ -1,7 +1,7 @@
 #include "camera/MultiplayerTargetCamera.h"
 
 #include "platform/core/Engine.h"
-#include "race/GameManager.h"
+#include "race/RaceView.h"
 
 namespace game {
 
@@ -24,7 +24,10 @@ bool MultiplayerTargetCamera::framingCentre(const std::vector<eng::Ref<eng::Tran
 
 void MultiplayerTargetCamera::onLateTick() {
     if (targets.empty()) return;
-    const bool over = GameManager::_instance->isGameOver;
+    // Without a race controller there is no phase to frame: the camera stays where it is.
+    const RaceView* race = engine().findProvided<RaceView>();
+    if (!race) return;
+    const bool over = race->isRaceOver();
     eng::Vec3 centre;
     if (!framingCentre(over ? targetsCamera : targets, centre)) return;
     const eng::Vec3 desired = centre + (over ? ZoomOffset : offset);

@@ -23,7 +23,7 @@ public:
     eng::Vec3 ZoomOffset{0.0f};
     /// Camera rotation (Euler degrees) after the race.
     eng::Vec3 Rot{0.0f};
-    /// The last created instance.
+    /// The last created instance (published for other components; nothing reads it).
     static eng::Ref<MultiplayerTargetCamera> _instance;
 
 private:

@@ -35,6 +35,7 @@ std::vector<eng::Ref<eng::GameObject>>* obstacleSets(GameManager& g, int32_t env
 void GameManager::onCreate() {
     _instance = this;
     engine().provide<RaceHooks>(*this);
+    engine().provide<RaceView>(*this);
     // Range-checked: whatever the store holds gives a playable race.
     const StoredProgress stored = StoredProgress::read(engine().subsystem<eng::SettingsStore>());
     if (!stored.mended.empty()) engine().log().warning("stored progress mended: " + stored.mended);
@@ -167,25 +168,33 @@ void GameManager::onFrameTick() {
 }
 
 void GameManager::onPhysicsTick() {
+    if (!ZoomCam && !ZoomCamBack) return;
+    // A zoom needs its camera: without one the tick ends here and the timers stand still.
+    static_cast<void>(*_mainCam);
     const float step = static_cast<float>(engine().time().deltaTime());
     if (ZoomCam) {
-        _mainCam->fieldOfView = eng::math::lerp(MaxZoom, MinZoom, t);
+        zoomFieldOfView_ = eng::math::lerp(MaxZoom, MinZoom, t);
         t += step;
-        if (_mainCam->fieldOfView == MinZoom) {
+        if (*zoomFieldOfView_ == MinZoom) {
             ZoomCam = false;
             ZoomCamBack = true;
             t = 0;
         }
     }
     if (ZoomCamBack) {
-        _mainCam->fieldOfView = eng::math::lerp(MinZoom, MaxZoom, t1);
+        zoomFieldOfView_ = eng::math::lerp(MinZoom, MaxZoom, t1);
         t1 += step;
-        if (_mainCam->fieldOfView == MaxZoom) {
+        if (*zoomFieldOfView_ == MaxZoom) {
             engine().time().setTimeScale(1.0f);
             t1 = 0;
             ZoomCamBack = false;
         }
     }
+}
+
+std::optional<float> GameManager::hitZoomFieldOfView(const eng::Camera& camera) const {
+    if (_mainCam.tryGet() != &camera) return std::nullopt;
+    return zoomFieldOfView_;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "platform/time/Sequence.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "race/RaceView.h"
 #include "ragdoll/RaceHooks.h"
 
 namespace eng {
@@ -29,7 +30,7 @@ class AIPlayer;
 class RagdollHelper;
 class TarfficeManager;
 
-class GameManager : public eng::Component, public RaceHooks {
+class GameManager : public eng::Component, public RaceHooks, public RaceView {
 public:
     /// The controller of the loaded race scene; set at its creation.
     static eng::Ref<GameManager> _instance;
@@ -41,7 +42,7 @@ public:
     std::vector<eng::Ref<eng::GameObject>> _obCollider3;
     std::vector<eng::Ref<eng::GameObject>> _obCollider4;
 
-    /// The camera whose field of view the hit zoom drives.
+    /// The camera whose field of view the hit zoom drives (its HitZoom component applies it).
     eng::Ref<eng::Camera> _mainCam;
     /// Zoom-in running (raised when the player's runner is struck).
     bool ZoomCam = false;
@@ -157,7 +158,7 @@ public:
     void onStart() override;
     /// Each frame: the race watch (distances, bars, arrivals, the player's finish).
     void onFrameTick() override;
-    /// Each physics step: the hit zoom of the camera's field of view.
+    /// Each physics step: the hit zoom of the camera's field of view, which the camera applies.
     void onPhysicsTick() override;
 
     /// Stores the next level (one atomic group) and reloads the race scene.
@@ -182,8 +183,9 @@ public:
 
     static void reflect(eng::TypeBuilder<GameManager>& b);
 
-    // The race as the ragdoll side and the runners see it.
+    // The race as the ragdoll side, the runners and the camera see it.
     bool isRaceOver() const override { return isGameOver; }
+    std::optional<float> hitZoomFieldOfView(const eng::Camera& camera) const override;
     void endRace() override { GameOver(); }
     void playHitSound() override { HitSound(); }
     void startHitZoom() override { ZoomCam = true; }
@@ -191,6 +193,8 @@ public:
     int32_t raceLevel() const override { return PlayerLevel; }
 
 private:
+    // The field of view the zoom last computed; the camera's HitZoom writes it into the camera.
+    std::optional<float> zoomFieldOfView_;
     /// The root of runner k: the parent of its tracked transform.
     eng::GameObject& runnerRoot(int k) const;
     /// The player's and the other runners' controllers on their roots, looked up again only when

@@ -1,8 +1,10 @@
 #pragma once
-// The impact response on a runner's body part: turns a car's hit into a throw. It plays the hit
-// feedback for the player's and the finale runner, switches the runner into the ragdoll, applies
-// two knock-back impulses to its own body at the next frame tick, and a quarter second later
-// grants the runner permission to get up.
+// The impact response on a runner's body part: turns a car's hit into a throw. The hit, which
+// arrives in a contact callback after a world step, switches the runner into the ragdoll and
+// stores two knock-back impulses and the hit's feedback; the impulses go onto its own body at the
+// next physics tick, before the next world step, and the feedback for the player's and the finale
+// runner (haptics, the hit sound, the zoom, the screen kick, the finale) plays at the frame tick
+// after the physics steps, outside them. A quarter second later the runner may get up.
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
@@ -23,7 +25,7 @@ public:
     eng::Vec3 impact{0.0f};
     /// Second knock-back vector: up x force, halved when not struck from the front.
     eng::Vec3 Upfor{0.0f};
-    /// A knock-back waits for the next frame tick.
+    /// A knock-back waits for the next physics tick.
     bool isForce = false;
 
     static void reflect(eng::TypeBuilder<RagdollHelprSupport>& t) {
@@ -41,10 +43,16 @@ public:
     /// Gets up when the runner has permission; does nothing otherwise.
     void BackTonormal();
 
+    /// The stored knock-back, before the world step that must carry it.
+    void onPhysicsTick() override;
+    /// The feedback of a hit since the last frame tick.
     void onFrameTick() override;
 
 private:
     eng::Sequence Mak();
+    // The feedback of the last hit, played at the frame tick.
+    bool playerFeedback_ = false;
+    bool finaleFeedback_ = false;
 };
 
 }  // namespace game

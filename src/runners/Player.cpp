@@ -27,6 +27,23 @@ void Player::onEnable() { transform().setPosition(_pos->position()); }
 
 void Player::onStart() { _anim = gameObject().getComponent<eng::Animator>(); }
 
+void Player::onEarlyTick() {
+    const float h = _Joy->Horizontal();
+    const float dt = static_cast<float>(engine().time().deltaTime());
+    // Lying as a ragdoll the runner crawls: its first child moves, at two thirds of the speed.
+    float dx = 0;
+    eng::Transform* moved = &transform();
+    if (!_rag->ragdolled()) {
+        dx = h * speed * dt;
+    } else {
+        dx = h * (speed / 1.5f) * dt;
+        moved = &transform().child(0);
+    }
+    movement = eng::Vec3(dx, 0.0f, 0.0f);
+    moved_ = moved;
+    moved->translate(eng::Vec3(dx, 0.0f, 0.0f));
+}
+
 void Player::onFrameTick() {
     const bool ragdolled = _rag->ragdolled();
     if (ragdolled && !Projection->activeInHierarchy()) Projection->setActive(true);
@@ -37,20 +54,9 @@ void Player::onFrameTick() {
     if (deflected && !_anim->GetBool("Running")) _anim->SetBool("Running", true);
     else if (!deflected && _anim->GetBool("Running")) _anim->SetBool("Running", false);
 
-    const float dt = static_cast<float>(engine().time().deltaTime());
-    // Lying as a ragdoll the runner crawls: its first child moves, at two thirds of the speed.
-    float dx = 0;
-    eng::Transform* moved = &transform();
-    if (!ragdolled) {
-        dx = h * speed * dt;
-    } else {
-        dx = h * (speed / 1.5f) * dt;
-        moved = &transform().child(0);
-    }
-    movement = eng::Vec3(dx, 0.0f, 0.0f);
+    // The step was world space, so turning after it lands where turning first would have.
     if (eng::math::length(movement) > 0.0f && !eng::math::approxEqual(movement, eng::Vec3(0.0f)))
-        moved->setRotation(eng::math::lookRotation(movement, eng::math::kUp));
-    moved->translate(eng::Vec3(dx, 0.0f, 0.0f));
+        moved_->setRotation(eng::math::lookRotation(movement, eng::math::kUp));
 }
 
 void Player::onDisable() {

@@ -1,6 +1,8 @@
 #pragma once
 // The player's runner: steps sideways with the joystick, faces the way it steps, drives the run
-// animation and shows its projection object while it lies as a ragdoll.
+// animation and shows its projection object while it lies as a ragdoll. The step is taken before
+// the frame's physics steps, so that they see where the stick put the runner; the rest follows
+// them in the frame tick.
 #include <string>
 #include <vector>
 
@@ -36,6 +38,8 @@ public:
 
 private:
     eng::Vec3 movement{0.0f};
+    // What this frame's step moved: the runner, or its first child while it lies as a ragdoll.
+    eng::Ref<eng::Transform> moved_;
 
 public:
     /// Sideways speed at full deflection, units per second.
@@ -54,6 +58,9 @@ public:
 
     void onEnable() override;
     void onStart() override;
+    /// The sideways step, before the physics steps.
+    void onEarlyTick() override;
+    /// The projection object, the run animation and the facing, after them.
     void onFrameTick() override;
     void onDisable() override;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "camera/MultiplayerTargetCamera.h"
+#include "platform/core/Log.h"
 #include "race/GameManager.h"
 #include "race/RaceTestSupport.h"
 
@@ -51,6 +52,16 @@ TEST_F(Framing, AfterTheFinishItSnapsToItsRotationAndGlidesToTheAfterRaceGroup) 
     EXPECT_GT(eng::math::distance(now, goal), 1.0f);
     for (int i = 0; i < 900; ++i) engine->frame(kDt);
     EXPECT_NEAR(eng::math::distance(t("OneCamera").position(), goal), 0.0f, 1e-3);
+}
+
+TEST_F(Framing, WithoutARaceControllerTheCameraStaysQuietlyWhereItIs) {
+    engine->frame(kDt);
+    const eng::Vec3 placed = t("OneCamera").position();
+    engine->destroy(*engine->find("GameManager"));
+    eng::LogCapture log(engine->log());
+    for (int i = 0; i < 30; ++i) engine->frame(kDt);
+    EXPECT_EQ(t("OneCamera").position(), placed);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
 }
 
 TEST_F(Framing, WithoutTargetsTheCameraNeverMoves) {

@@ -46,6 +46,9 @@ public:
         rec("start");
         if (enableOnStart.raw()) enableOnStart->setEnabled(true);
     }
+    void onEarlyTick() override {
+        if (ticks) rec("early");
+    }
     void onPhysicsTick() override {
         if (ticks) rec("physics");
     }

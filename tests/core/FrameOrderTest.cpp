@@ -48,8 +48,8 @@ TEST(FrameOrder, OneFrameRunsEveryPhaseInTheDocumentedOrder) {
     take();
 
     e->frame(0.02);
-    EXPECT_EQ(take(), (Lines{"input", "y:start", "x:physics", "y:physics", "physicsStep", "x:frame", "y:frame",
-                             "x:sequence", "x:Ping", "animate", "x:late", "y:late", "render",
+    EXPECT_EQ(take(), (Lines{"input", "y:start", "x:early", "y:early", "x:physics", "y:physics", "physicsStep",
+                             "x:frame", "y:frame", "x:sequence", "x:Ping", "animate", "x:late", "y:late", "render",
                              // end of frame: destroyed objects go, then the requested load
                              "d:disable", "d:destroy", "x:disable", "y:disable", "x:destroy", "y:destroy",
                              "sceneLoaded", "n:create", "n:enable"}));
@@ -134,11 +134,11 @@ TEST(FrameOrder, EachTickVisitsTheComponentsOfItsClassesInCreationOrder) {
     e->destroy(f1);
     frameOnly("f3");
     e->frame(0.02);
-    EXPECT_EQ(take(), (Lines{"p1:physics", "p2:physics", "p1:frame", "f2:frame", "p2:frame", "f3:frame", "p1:late",
-                             "l1:late", "p2:late", "l2:late"}));
+    EXPECT_EQ(take(), (Lines{"p1:early", "p2:early", "p1:physics", "p2:physics", "p1:frame", "f2:frame", "p2:frame",
+                             "f3:frame", "p1:late", "l1:late", "p2:late", "l2:late"}));
     l1.doom = nullptr;
     e->destroy(l2.gameObject());
     e->frame(0.02);
-    EXPECT_EQ(take(),
-              (Lines{"p1:physics", "p2:physics", "p1:frame", "p2:frame", "f3:frame", "p1:late", "l1:late", "p2:late"}));
+    EXPECT_EQ(take(), (Lines{"p1:early", "p2:early", "p1:physics", "p2:physics", "p1:frame", "p2:frame", "f3:frame",
+                             "p1:late", "l1:late", "p2:late"}));
 }

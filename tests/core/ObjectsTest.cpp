@@ -35,8 +35,8 @@ TEST(Objects, DestructionHappensAtTheEndOfTheFrame) {
     EXPECT_THROW(childRef->Ping(), eng::NullReference);
     EXPECT_EQ(e->objects().size(), 3u);  // still there until the frame ends
     e->frame(0.02);
-    EXPECT_EQ(take(), (Lines{"other:physics", "other:frame", "other:late", "parent:disable", "child:disable",
-                             "parent:destroy", "child:destroy"}));
+    EXPECT_EQ(take(), (Lines{"other:early", "other:physics", "other:frame", "other:late", "parent:disable",
+                             "child:disable", "parent:destroy", "child:destroy"}));
     EXPECT_EQ(e->objects().size(), 1u);
     EXPECT_EQ(other.gameObject().transform().childCount(), 0);
 

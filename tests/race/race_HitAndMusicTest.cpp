@@ -43,11 +43,14 @@ TEST(RaceFeedback, AHitSoundsAndKicksTheViewBrieflyWhileTheFramedCameraKeepsItsC
     ASSERT_NE(part, nullptr);
     // As a car's contact does it.
     part->MakeItRagdoll({1, 0, 0}, {0, 1, 0}, 4.0f, true, true);
-    EXPECT_TRUE(race.gm().Aud_Src->isPlaying()) << "the hit sound";
     int kicked = 0;
     float widest = 0;
     for (int i = 0; i < 30; ++i) {
         race.engine->frame(kDt);
+        // The contact only stores the feedback; it plays in the frame after the physics steps.
+        if (i == 0) {
+            EXPECT_TRUE(race.gm().Aud_Src->isPlaying()) << "the hit sound";
+        }
         const eng::Vec3 off = lens.localPosition();
         EXPECT_EQ(off.z, 0.0f);
         widest = std::max({widest, std::abs(off.x), std::abs(off.y)});

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "camera/HitZoom.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneManager.h"
@@ -130,6 +131,10 @@ TEST_F(Control, TheHitZoomNarrowsAndWidensAndASecondHitCarriesOn) {
     load();
     test::runToGo(*engine, 0.02);
     auto& cam = *gm()._mainCam;
+    // The zoom is the race camera's alone: another camera with a HitZoom keeps its own view.
+    auto& other = engine->createObject("Other camera").addComponent<eng::Camera>();
+    other.fieldOfView = 70;
+    other.gameObject().addComponent<game::HitZoom>();
     const float maxZoom = gm().MaxZoom, minZoom = gm().MinZoom;
     game::GameManager::t = 0;
     game::GameManager::t1 = 0;
@@ -150,6 +155,7 @@ TEST_F(Control, TheHitZoomNarrowsAndWidensAndASecondHitCarriesOn) {
     EXPECT_GT(cam.fieldOfView, halfBack);  // the zoom back is what the camera keeps
     while (gm().ZoomCamBack) engine->frame(0.02);
     EXPECT_EQ(cam.fieldOfView, maxZoom);
+    EXPECT_EQ(other.fieldOfView, 70.0f);
     EXPECT_EQ(engine->time().timeScale(), 1.0f);
     EXPECT_TRUE(gm().ZoomCam);  // the zoom-in goes on from where t stood
     EXPECT_GT(game::GameManager::t, 0.0f);

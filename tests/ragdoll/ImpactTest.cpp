@@ -27,25 +27,28 @@ private:
     int& heavy_;
 };
 
-// Reads the struck body's velocity around the frame ticks: created before the runner, its frame
-// tick runs before the impact response's and its late tick after, with no physics between.
+// Reads the struck body's velocity in the physics ticks: the probe created before the runner
+// reads it before the impact response's tick, the one created after it reads it after, with no
+// world step between. The change over all the ticks of the last frame.
 class VelocityProbe : public eng::Component {
 public:
     eng::RigidBody* body = nullptr;
-    Vec3 before{0.0f}, after{0.0f};
-    void onFrameTick() override {
-        if (body) before = body->velocity();
+    Vec3* reading = nullptr;
+    void onPhysicsTick() override {
+        if (body) *reading = body->velocity();
     }
-    void onLateTick() override {
-        if (body) after = body->velocity();
-    }
-    Vec3 change() const { return after - before; }
+};
+
+struct ImpulseMeter {
+    VelocityProbe *before = nullptr, *after = nullptr;
+    Vec3 v0{0.0f}, v1{0.0f};
+    Vec3 change() const { return v1 - v0; }
 };
 
 struct Struck {
     RagdollWorld w;
     int pulses = 0;
-    VelocityProbe* probe;
+    ImpulseMeter probe;
     eng::GameObject* runner;
     game::RagdollHelper* helper;
     game::RagdollHelprSupport* support;
@@ -54,13 +57,16 @@ struct Struck {
     Struck() {
         game::HapticFeedback::vibrator = std::make_unique<CountingVibrator>(pulses);
         w.addFixture("ragdoll_ground.json");
-        probe = &w.engine().createObject("Probe").addComponent<VelocityProbe>();
+        probe.before = &w.engine().createObject("Before").addComponent<VelocityProbe>();
         runner = &w.addRunner({0, 0, 0});
+        probe.after = &w.engine().createObject("After").addComponent<VelocityProbe>();
         w.run(0.1);
         helper = &RagdollWorld::helper(*runner);
         support = &RagdollWorld::hips(*runner).requireComponent<game::RagdollHelprSupport>();
         body = &RagdollWorld::hips(*runner).requireComponent<eng::RigidBody>();
-        probe->body = body;
+        probe.before->body = probe.after->body = body;
+        probe.before->reading = &probe.v0;
+        probe.after->reading = &probe.v1;
     }
     ~Struck() { game::HapticFeedback::vibrator.reset(); }
     void hit(bool isfront, bool isPlayerArg = false) {
@@ -70,7 +76,7 @@ struct Struck {
 
 }  // namespace
 
-TEST(RagdollHelprSupport, ThrowsWithTwoImpulsesAtTheNextFrameTick) {
+TEST(RagdollHelprSupport, ThrowsWithTwoImpulsesAtTheNextPhysicsTickBeforeTheWorldStep) {
     struct Case {
         bool isfront;
         Vec3 impulse;
@@ -85,12 +91,12 @@ TEST(RagdollHelprSupport, ThrowsWithTwoImpulsesAtTheNextFrameTick) {
         s.w.engine().frame(0.02);
         EXPECT_FALSE(s.support->isForce);
         EXPECT_EQ(s.support->impactTarget.tryGet(), s.body);
-        Vec3 momentum = s.probe->change() * s.body->mass;
+        Vec3 momentum = s.probe.change() * s.body->mass;
         EXPECT_NEAR(momentum.x, c.impulse.x, 1e-3f);
         EXPECT_NEAR(momentum.y, c.impulse.y, 1e-2f);
         EXPECT_NEAR(momentum.z, c.impulse.z, 1e-3f);
         s.w.engine().frame(0.02);
-        EXPECT_NEAR(glm::length(s.probe->change()), 0.0f, 1e-6f);  // once only
+        EXPECT_NEAR(glm::length(s.probe.change()), 0.0f, 1e-6f);  // once only
     }
 }
 
@@ -106,7 +112,7 @@ TEST(RagdollHelprSupport, AThrownRunnerHeldUprightFliesWithTheSubstepsAndSleepsO
         s.hit(true);
         int awakeSteps = 0;
         double asleepAt = -1;
-        for (int i = 0; i < 200 && asleepAt < 0; ++i) {
+        for (int i = 0; i < 300 && asleepAt < 0; ++i) {
             s.w.engine().frame(0.02);
             const bool awake = std::any_of(bodies.begin(), bodies.end(), [](auto* b) { return !b->isSleeping(); });
             if (awake) {
@@ -117,7 +123,7 @@ TEST(RagdollHelprSupport, AThrownRunnerHeldUprightFliesWithTheSubstepsAndSleepsO
             }
         }
         EXPECT_GT(awakeSteps, 25) << "it flew and landed";
-        EXPECT_GT(asleepAt, 0) << "lying still, it sleeps within 4 s";
+        EXPECT_GT(asleepAt, 0) << "lying still, it sleeps within 6 s of the throw (3 s of it in the air)";
         s.w.run(0.5);
         for (auto* b : bodies) EXPECT_TRUE(b->isSleeping()) << b->gameObject().name();
         EXPECT_EQ(s.w.physics().lastSubsteps(), 1);
@@ -148,7 +154,7 @@ TEST(RagdollHelprSupport, HitsWhileRagdolledOrBlendingAreDropped) {
         EXPECT_FALSE(s.support->isForce);
         EXPECT_EQ(s.helper->state, during);
         s.w.engine().frame(0.02);
-        EXPECT_NEAR(glm::length(s.probe->change()), 0.0f, 1e-6f);
+        EXPECT_NEAR(glm::length(s.probe.change()), 0.0f, 1e-6f);
         EXPECT_EQ(s.pulses, pulses);
         EXPECT_FALSE(gm.ZoomCam);
         EXPECT_FALSE(log.contains("Comer HEre"));
@@ -179,6 +185,11 @@ TEST(RagdollHelprSupport, FeedbackDependsOnWhoseRunnerIsStruck) {
         s.helper->isLastPlayer = c.isLastPlayer;
         eng::LogCapture log(s.w.engine().log());
         s.hit(true, c.isPlayerArg);
+        // The contact call only stores the feedback: it plays after the physics step.
+        EXPECT_EQ(s.pulses, 0);
+        EXPECT_FALSE(gm.ZoomCam);
+        EXPECT_EQ(s.w.engine().time().timeScale(), 1.0f);
+        s.w.engine().frame(0.02);
         EXPECT_EQ(s.pulses, c.pulses);
         EXPECT_EQ(gm.ZoomCam, c.zoom);
         EXPECT_EQ(s.w.engine().time().timeScale(), c.timeScale);

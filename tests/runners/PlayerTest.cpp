@@ -60,6 +60,26 @@ TEST_F(PlayerRunner, StepsSidewaysAndFacesTheWayItSteps) {
     }
 }
 
+// Where a transform stands when the physics of a frame runs: its physics tick comes just before
+// the world step, which takes code-written transforms as they are then.
+struct PhysicsSees : eng::Component {
+    eng::Transform* watched = nullptr;
+    float x = 0;
+    void onPhysicsTick() override { x = watched->position().x; }
+};
+
+TEST_F(PlayerRunner, TheStepLandsBeforeThePhysicsOfItsFrame) {
+    auto& seen = engine->createObject("PhysicsSees").addComponent<PhysicsSees>();
+    seen.watched = &root();
+    test::Stick stick(*engine);
+    stick.set(1.0f);
+    engine->frame(kStepDt);
+    const float before = root().position().x;
+    engine->frame(kStepDt);  // one physics step in this frame
+    EXPECT_NEAR(root().position().x - before, 3.0f * 0.02f, 1e-5);
+    EXPECT_EQ(seen.x, root().position().x) << "the world step saw the runner where this frame's stick put it";
+}
+
 TEST_F(PlayerRunner, AStepTooSmallToTurnStillMoves) {
     test::Stick stick(*engine);
     stick.set(-1.0f);

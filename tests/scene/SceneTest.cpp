@@ -99,7 +99,7 @@ TEST(SceneFiles, BadFilesAreReportedAndLeaveTheRunningSceneUntouched) {
         e->scenes().loadScene(r.file);
         take();
         e->frame(0.02);
-        EXPECT_EQ(take(), (Lines{"n:physics", "n:frame", "n:late"}));
+        EXPECT_EQ(take(), (Lines{"n:early", "n:physics", "n:frame", "n:late"}));
         EXPECT_EQ(e->objects(), before);
         EXPECT_EQ(e->scenes().currentPath(), "core_next.json");
     }

@@ -28,6 +28,7 @@ public:
         kTriggerEnter = 8,
         kContactBegin = 16,
         kAppPause = 32,
+        kEarlyTick = 64,
         kAllHooks = 0xFFFFFFFFu
     };
 
@@ -43,6 +44,9 @@ public:
     virtual void onEnable() {}
     /// Before the component's first frame.
     virtual void onStart() {}
+    /// Each frame, before the physics steps: what this frame's physics must already see (the
+    /// player's steering).
+    virtual void onEarlyTick() {}
     /// Each fixed physics step, before the world step.
     virtual void onPhysicsTick() {}
     /// Each frame.

@@ -97,6 +97,9 @@ void Engine::frame(double dt) {
         phase_ = FramePhase::Start;
         runStartPhase();
 
+        phase_ = FramePhase::Early;
+        tickAll(Component::kEarlyTick, "onEarlyTick", [](Component& c) { c.onEarlyTick(); });
+
         phase_ = FramePhase::Physics;
         while (clock_.nextFixedStep()) {
             clock_.setInFixed(true);

@@ -43,7 +43,7 @@ struct EngineConfig {
 };
 
 /// Where the frame is; tests pin the order with it.
-enum class FramePhase { Idle, Input, Start, Physics, Frame, Sequences, Animation, Late, Render, EndOfFrame };
+enum class FramePhase { Idle, Input, Start, Early, Physics, Frame, Sequences, Animation, Late, Render, EndOfFrame };
 
 // The engine is the one object that owns all of the core: the scheduler and the scene code reach
 // it only through the narrow interfaces it implements (SchedulerHost, SceneHost).
@@ -264,8 +264,8 @@ private:
     std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
     std::vector<Component*> components_;
     /// The components of classes with each tick hook, in creation order, so a tick visits only them.
-    static constexpr std::array<Component::Hook, 3> kTickHooks{Component::kPhysicsTick, Component::kFrameTick,
-                                                               Component::kLateTick};
+    static constexpr std::array<Component::Hook, 4> kTickHooks{Component::kEarlyTick, Component::kPhysicsTick,
+                                                               Component::kFrameTick, Component::kLateTick};
     std::array<std::vector<Component*>, kTickHooks.size()> tickLists_;
     std::vector<Component*> startQueue_;
     std::vector<GameObject*> destroyQueue_;

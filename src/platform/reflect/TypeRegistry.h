@@ -131,6 +131,8 @@ public:
     template <class T>
     static uint32_t hooksOf() {
         uint32_t h = 0;
+        if constexpr (!std::is_same_v<decltype(&T::onEarlyTick), decltype(&Component::onEarlyTick)>)
+            h |= Component::kEarlyTick;
         if constexpr (!std::is_same_v<decltype(&T::onPhysicsTick), decltype(&Component::onPhysicsTick)>)
             h |= Component::kPhysicsTick;
         if constexpr (!std::is_same_v<decltype(&T::onFrameTick), decltype(&Component::onFrameTick)>)
