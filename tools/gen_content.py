@@ -1349,6 +1349,7 @@ def build_race():
     s.add("gm", "GameManager", components=[gm])
     # After the race controller: its creation sets the time scale to 1, the countdown's sets 0.
     build_countdown(s)
+    build_traffic_warnings(s, players[0])
     return {"settings": SCENE_SETTINGS, "objects": s.objects}
 
 
@@ -1375,6 +1376,47 @@ def build_countdown(s):
         "type": "RaceCountdown", "label": "#countdown_label:Text", "beat": COUNTDOWN_BEAT,
         "goShown": COUNTDOWN_GO_SHOWN, "hint": "#hint", "hintLevels": HINT_LEVELS, "stick": "#joystick:Joystick",
         "source": "#ui_sound:AudioSource", "Aud_Beep": "audio/beep.wav", "Aud_Go": "audio/go.wav"}])
+
+
+# ---------------------------------------------------------------------------------------------
+# Warnings of cars coming: the race camera shows only a few units of road either side of the
+# runner, so a car would come into sight about 0.3 s before it reaches it. While a car off the
+# picture will come in within WARN_TIME, an arrow at that edge of the screen, at the height of its
+# lane, points in; it grows and strengthens as the car nears. Markers stand only below the bars,
+# and for lanes ahead of the player's runner or just behind it.
+
+WARN_TIME = 2.0
+WARN_MARKERS = 4                  # per edge: lanes warned of at once
+WARN_SIZE = (72, 86)              # an arrow's size as its car comes in
+WARN_EDGE = 4                     # from the screen's edge
+WARN_FAR = (0.6, 0.55)            # its size and opacity, as a share, when the car is WARN_TIME away
+WARN_BAND = (BAR_TOP + 30 + 3 * BAR_STEP + BAR_H + HUD_MARGIN + 40, 1240)  # canvas heights it may stand at
+WARN_BEHIND = 1.5                 # lanes further than this behind the player's runner are not warned of
+WARN_COLOUR = (0.95, 0.12, 0.12, 1.0)      # red, apart from the orange obstacles and the yellow YOU
+WARN_OUTLINE = (1.0, 1.0, 1.0, 0.9)        # a white rim: the arrow reads on the night's dark roads too
+WARN_OUTLINE_WIDTH = 7
+
+
+def build_traffic_warnings(s, player):
+    s.add("warnings", "TrafficWarnings", parent="canvas", components=[ui_rect((0, 0), (1, 1))])
+    markers = {-1: [], 1: []}
+    for side, edge, texture in ((-1, 0, "arrow_right"), (1, 1, "arrow_left")):
+        for k in range(WARN_MARKERS):
+            mid = "warn_%s%d" % ("left" if side < 0 else "right", k)
+            s.add(mid, "Warning", parent="warnings", active=False,
+                  components=[ui_rect((edge, 0), (edge, 0), (-side * WARN_EDGE, 0), WARN_SIZE, pivot=(edge, 0.5))])
+            s.add(mid + "_outline", "Outline", parent=mid,
+                  components=[ui_rect((0, 0), (1, 1)), dict(image(WARN_OUTLINE, raycast=False), texture=texture)])
+            inset = -2 * WARN_OUTLINE_WIDTH
+            s.add(mid + "_arrow", "Arrow", parent=mid,
+                  components=[ui_rect((0, 0), (1, 1), size=(inset, inset)),
+                              dict(image(WARN_COLOUR, raycast=False), texture=texture)])
+            markers[side].append("#" + mid)
+    # After the camera's object: its late tick reads the picture the camera has just framed.
+    s.add("traffic_warning", "TrafficWarning", components=[{
+        "type": "TrafficWarning", "leftMarkers": markers[-1], "rightMarkers": markers[1], "warnTime": WARN_TIME,
+        "farScale": WARN_FAR[0], "farOpacity": WARN_FAR[1], "topY": WARN_BAND[0], "bottomY": WARN_BAND[1],
+        "Player": player, "behindRoom": WARN_BEHIND}])
 
 
 def car_objects(s, prefix, car, position, rotation, waypoint_fields, active=False):

@@ -5,6 +5,7 @@
 #include "camera/HitZoom.h"
 #include "camera/MultiplayerTargetCamera.h"
 #include "camera/PresentationTypes.h"
+#include "camera/TrafficWarning.h"
 #include "platform/reflect/TypeRegistry.h"
 
 namespace game {
@@ -14,6 +15,7 @@ void registerCameraTypes(eng::TypeRegistry& registry) {
     registry.add<HideObject>("HideObject");
     registry.add<FramingProxy>("FramingProxy");
     registry.add<HitZoom>("HitZoom");
+    registry.add<TrafficWarning>("TrafficWarning");
     registerPresentationTypes(registry);
 }
 

@@ -30,6 +30,25 @@ std::shared_ptr<Texture> Texture::solid(int width, int height, uint8_t r, uint8_
     return t;
 }
 
+namespace {
+
+// Signed distance from p to the triangle a, b, c (negative inside).
+float triangle(float px, float py, Vec2 a, Vec2 b, Vec2 c) {
+    const Vec2 p{px, py};
+    const Vec2 edges[3] = {b - a, c - b, a - c}, from[3] = {p - a, p - b, p - c};
+    const float turn = edges[0].x * edges[2].y - edges[0].y * edges[2].x > 0 ? 1.0f : -1.0f;
+    float nearest = 1e30f, inside = 1e30f;
+    for (int i = 0; i < 3; ++i) {
+        const Vec2 e = edges[i], v = from[i];
+        const Vec2 off = v - e * std::clamp(glm::dot(v, e) / glm::dot(e, e), 0.0f, 1.0f);
+        nearest = std::min(nearest, glm::dot(off, off));
+        inside = std::min(inside, turn * (v.x * e.y - v.y * e.x));
+    }
+    return inside > 0 ? -std::sqrt(nearest) : std::sqrt(nearest);
+}
+
+}  // namespace
+
 std::shared_ptr<Texture> Texture::builtin(const std::string& name) {
     // Signed distance (in pixels) to the shape's edge, negative inside.
     std::function<float(float, float)> sdf;
@@ -48,6 +67,10 @@ std::shared_ptr<Texture> Texture::builtin(const std::string& name) {
         sdf = [=](float x, float y) { return roundedBox(x, y, 254, 62, 62); };
     } else if (name == "rounded") {
         sdf = [=](float x, float y) { return roundedBox(x, y, 126, 126, 40); };
+    } else if (name == "arrow_left" || name == "arrow_right") {
+        // A triangle with round corners whose tip touches the side it points to.
+        const float tip = name == "arrow_right" ? 1.0f : -1.0f;
+        sdf = [=](float x, float y) { return triangle(x * tip, y, {-84, -98}, {102, 0}, {-84, 98}) - 24; };
     } else {
         return nullptr;
     }

@@ -2,7 +2,8 @@
 // An RGBA8 image used as a texture: loaded from a content PNG (or made in code). The renderer
 // uploads it on first use and frees the GPU copy when the texture goes. A few white shapes with
 // soft edges are built in under the names "circle", "ring", "pill" (4:1 with round ends) and
-// "rounded" (a square with round corners), for UI images that should not look like boxes.
+// "rounded" (a square with round corners), and "arrow_left" and "arrow_right" (triangles with round
+// corners pointing that way), for UI images that should not look like boxes.
 #include <cstdint>
 #include <memory>
 #include <string>
