@@ -40,8 +40,6 @@ public:
     /// The stick's sideways part for the coming step (0: straight ahead), or nothing to stand.
     std::optional<float> next(const TrafficWatch& traffic, const Runner& runner);
 
-    /// How many steps the last plan stayed clear of every car (steps() + 1: all of them).
-    int clearSteps() const { return clearSteps_; }
     int steps() const { return steps_; }
 
 private:

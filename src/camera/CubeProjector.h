@@ -20,9 +20,6 @@ public:
     void onStart() override;
     void onFrameTick() override;
 
-    /// The matrix handed to the material in the last frame tick that could draw.
-    const eng::Mat4& worldToProjector() const { return m_worldToProjector; }
-
 private:
     // Recomputed every frame from the box's x size; only x counts, so the volume is a cube.
     float m_size = 0.0f;

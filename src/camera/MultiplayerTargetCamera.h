@@ -33,8 +33,6 @@ public:
     /// Smoothing time in seconds.
     float smotthetime = 0.5f;
 
-    /// The smoothing's carried velocity.
-    const eng::Vec3& smoothingVelocity() const { return velocity; }
     /// Centre of the bounding box of a group's world positions; false for an empty group.
     static bool framingCentre(const std::vector<eng::Ref<eng::Transform>>& group, eng::Vec3& centre);
 

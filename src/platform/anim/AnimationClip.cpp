@@ -92,9 +92,4 @@ std::optional<Vec3> AnimationClip::position(HumanBone bone, float t) const {
     return math::lerp(a->offset, bf.first->offset, bf.second);
 }
 
-bool AnimationClip::animates(HumanBone bone) const {
-    auto i = static_cast<size_t>(bone);
-    return !rotations_[i].empty() || !positions_[i].empty();
-}
-
 }  // namespace eng

@@ -37,8 +37,6 @@ public:
     std::optional<Quat> rotation(HumanBone bone, float t) const;
     /// Position offset from the rest pose at time t, if the bone has position keys.
     std::optional<Vec3> position(HumanBone bone, float t) const;
-    /// Whether the clip moves this bone at all.
-    bool animates(HumanBone bone) const;
 
 private:
     float length_ = 1;

@@ -45,14 +45,10 @@ public:
     /// The transform mapped to a humanoid bone; throws NullReference when unmapped or gone.
     Transform& bone(HumanBone bone) const;
 
-    /// Index of the playing state in the controller (-1 without a controller).
-    int currentState() const { return current_; }
     /// Name of the playing state (empty without a controller).
     std::string_view currentStateName() const;
     /// True while a cross-fade into the playing state runs.
     bool inTransition() const { return fading_; }
-    /// Game seconds the playing state has run.
-    float stateTime() const { return time_; }
 
     /// Advances by dt game seconds and writes the pose (called by the Animation subsystem).
     void update(float dt);

@@ -66,12 +66,6 @@ bool AudioSource::isPlaying() const {
     return false;
 }
 
-double AudioSource::playbackTime() const {
-    if (!mainOn_ || !sounding(main_)) return 0;
-    const double t = engine().time().realTime() - main_.start;
-    return main_.loop ? std::fmod(t, main_.clip->length()) : t;
-}
-
 void AudioSource::onEnable() {
     if (playOnAwake && clip) Play();
 }

@@ -32,8 +32,6 @@ public:
     void Stop();
     /// Whether the clip or a one-shot is still sounding.
     bool isPlaying() const;
-    /// Seconds into the main clip (0 when it is not playing).
-    double playbackTime() const;
 
     void onEnable() override;
     void onDisable() override;

@@ -33,7 +33,6 @@ void Component::setEnabled(bool on) {
 }
 
 void Component::startSequence(Sequence sequence) { engine().scheduler().start(*this, std::move(sequence)); }
-void Component::stopAllSequences() { engine().scheduler().stopSequences(*this); }
 void Component::invokeRepeating(std::string_view method, double delay, double period) {
     engine().scheduler().schedule(*this, method, delay, period);
 }

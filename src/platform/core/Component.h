@@ -87,8 +87,6 @@ public:
 
     /// Starts a timed sequence owned by this component; it runs at once up to its first wait.
     void startSequence(Sequence sequence);
-    /// Ends every sequence this component owns.
-    void stopAllSequences();
     /// Calls the registered method `method` after delay and then every period seconds of game time.
     void invokeRepeating(std::string_view method, double delay, double period);
     /// Calls the registered method once after delay.

@@ -241,7 +241,6 @@ private:
     std::vector<std::shared_ptr<GameObject>> copyList(const std::vector<const GameObject*>& originals,
                                                       bool renormalise);
     void markDestroyed(GameObject& o);
-    void removeObject(GameObject& o);
 
     EngineConfig config_;
     Log log_;

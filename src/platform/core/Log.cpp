@@ -23,7 +23,7 @@ const char* Log::levelName(LogLevel level) {
 }
 
 void Log::write(LogLevel level, std::string_view text) {
-    if (level < minLevel_) return;
+    if (level < kMinLevel) return;
     LogLine line{level, std::string(text)};
     if (stderr_) {
         if (level == LogLevel::Info) std::fprintf(stderr, "%s\n", line.text.c_str());

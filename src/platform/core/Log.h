@@ -35,8 +35,6 @@ public:
     void removeSink(int id);
     /// Drops the default stderr sink (tests keep their output quiet).
     void setStderr(bool on) { stderr_ = on; }
-    /// Lines below this level are dropped everywhere.
-    void setMinLevel(LogLevel level) { minLevel_ = level; }
     /// Also appends every line to a file; returns false when it cannot be opened.
     bool openFile(const std::string& path);
     /// Whether a line could not be written to that file (a full disk, a device that refuses it).
@@ -53,7 +51,8 @@ private:
     bool failed_ = false;  // the file, closed, missed a line or its close
     int nextId_ = 1;
     bool stderr_ = true;
-    LogLevel minLevel_ = LogLevel::Info;
+    // Debug lines are dropped everywhere.
+    static constexpr LogLevel kMinLevel = LogLevel::Info;
 };
 
 /// Collects log lines while alive (tests read them).

@@ -45,7 +45,6 @@ public:
     const Vec3& localPosition() const { return localPosition_; }
     const Quat& localRotation() const { return localRotation_; }
     const Vec3& localScale() const { return localScale_; }
-    Vec3 localEulerAngles() const { return math::eulerAngles(localRotation_); }
     void setLocalPosition(const Vec3& p);
     void setLocalRotation(const Quat& r);
     void setLocalScale(const Vec3& s);
@@ -79,7 +78,6 @@ public:
     Mat4 worldToLocalMatrix() const;
     Vec3 transformPoint(const Vec3& local) const;
     Vec3 inverseTransformPoint(const Vec3& world) const;
-    Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
 
     /// Increases every time the world pose changes (own write or an ancestor's); physics and
     /// renderers compare it to see whether code moved the object.

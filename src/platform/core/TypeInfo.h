@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -35,10 +34,9 @@ struct MethodInfo {
 
 class TypeInfo {
 public:
-    TypeInfo(std::string name, std::type_index type) : name_(std::move(name)), type_(type) {}
+    explicit TypeInfo(std::string name) : name_(std::move(name)) {}
 
     const std::string& name() const { return name_; }
-    std::type_index typeIndex() const { return type_; }
     std::shared_ptr<Component> create() const { return factory_(); }
     const std::vector<FieldInfo>& fields() const { return fields_; }
     const std::vector<MethodInfo>& methods() const { return methods_; }
@@ -55,7 +53,6 @@ public:
 
 private:
     std::string name_;
-    std::type_index type_;
     std::function<std::shared_ptr<Component>()> factory_;
     std::vector<FieldInfo> fields_;
     std::vector<MethodInfo> methods_;

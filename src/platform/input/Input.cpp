@@ -143,7 +143,6 @@ void Input::onInput(Engine&) {
 void Input::beginFrame() {
     pointerPressed_ = false;
     pointerReleased_ = false;
-    pressedOnUi_ = false;
     pressed_.clear();
     typed_.clear();
     std::erase_if(touches_,
@@ -246,7 +245,6 @@ void Input::process(const Event& e) {
                 typed_ += ev.text;
                 ui_.textInput(ev.text);
             } else if constexpr (std::is_same_v<T, FocusEv>) {
-                focus_ = ev.gained;
                 // A headless run's hidden window may come and go; only a person's window pauses.
                 if (pauseOnFocusLoss_ && !(ev.fromSdl && headless_)) focusPaused_ = !ev.gained;
                 engine_.setPaused(appPaused_ || focusPaused_);
@@ -313,7 +311,10 @@ void Input::notify(const Event& e) {
 void Input::onPointer(const PointerEv& e) {
     pointer_ = e.pos;
     switch (e.kind) {
-        case PointerEv::Down: primaryDown(e.pos, ui_.pointerDown(PointerEvent::kMousePointer, e.pos)); break;
+        case PointerEv::Down:
+            ui_.pointerDown(PointerEvent::kMousePointer, e.pos);
+            primaryDown();
+            break;
         case PointerEv::Move: ui_.pointerMove(PointerEvent::kMousePointer, e.pos); break;
         case PointerEv::Up:
             ui_.pointerUp(PointerEvent::kMousePointer, e.pos);
@@ -333,11 +334,11 @@ void Input::onTouch(const TouchEv& e) {
             }
             if (it != touches_.end()) touches_.erase(it);
             touches_.push_back({e.id, e.pos, TouchPhase::Began});
-            const bool onUi = ui_.pointerDown(e.id, e.pos);
+            ui_.pointerDown(e.id, e.pos);
             if (primaryTouch_ < 0) {
                 primaryTouch_ = e.id;
                 pointer_ = e.pos;
-                primaryDown(e.pos, onUi);
+                primaryDown();
             }
             break;
         }
@@ -376,10 +377,9 @@ void Input::onKey(const KeyEv& e) {
     if (e.key == Key::Return) ui_.submit();
 }
 
-void Input::primaryDown(Vec2, bool onUi) {
+void Input::primaryDown() {
     pointerPressed_ = true;
     pointerHeld_ = true;
-    pressedOnUi_ = onUi;
 }
 
 void Input::primaryUp(Vec2) {

@@ -91,8 +91,6 @@ public:
     bool pointerHeld() const { return pointerHeld_; }
     /// Last known primary pointer position.
     Vec2 pointerPosition() const { return pointer_; }
-    /// Whether the last primary press of this frame went to a UI element.
-    bool pointerPressedOnUi() const { return pressedOnUi_; }
     /// Fingers down in this frame, and those lifted in this frame (phase Ended or Canceled).
     const std::vector<Touch>& touches() const { return touches_; }
     /// The key went down in this frame.
@@ -101,8 +99,6 @@ public:
     bool keyHeld(Key k) const { return held_.count(k) != 0; }
     /// Text typed in this frame (UTF-8).
     const std::string& typedText() const { return typed_; }
-    /// Whether the window has the focus (always true headless until told otherwise).
-    bool hasFocus() const { return focus_; }
 
     // Synthetic events, for the autopilot and tests: processed, in order, in the next input step.
     void injectPointerDown(Vec2 screen);
@@ -179,7 +175,7 @@ private:
     void onPointer(const PointerEv& e);
     void onTouch(const TouchEv& e);
     void onKey(const KeyEv& e);
-    void primaryDown(Vec2 pos, bool onUi);
+    void primaryDown();
     void primaryUp(Vec2 pos);
 
     Engine& engine_;
@@ -190,7 +186,6 @@ private:
     bool pointerPressed_ = false;
     bool pointerReleased_ = false;
     bool pointerHeld_ = false;
-    bool pressedOnUi_ = false;
     Vec2 pointer_{0, 0};
     std::vector<Touch> touches_;
     std::unordered_map<int64_t, int> fingerIds_;  // SDL finger id -> touch id
@@ -198,7 +193,6 @@ private:
     std::unordered_set<Key> pressed_;
     std::unordered_set<Key> held_;
     std::string typed_;
-    bool focus_ = true;
     bool pauseOnFocusLoss_ = true;
     bool focusPaused_ = false;
     bool appPaused_ = false;

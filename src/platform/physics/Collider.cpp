@@ -54,9 +54,4 @@ void Collider::refreshShape() {
     if (world_ && state_) world_->impl().colliderEnabled(*this);
 }
 
-void Collider::setTrigger(bool on) {
-    isTrigger = on;
-    refreshShape();
-}
-
 }  // namespace eng

@@ -32,7 +32,6 @@ public:
     RigidBody* attachedRigidbody() const;
     /// Marks the shape for rebuilding after its size fields changed at run time.
     void refreshShape();
-    void setTrigger(bool on);
 
     void onEnable() override;
     void onDisable() override;

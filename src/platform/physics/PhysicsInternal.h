@@ -235,7 +235,6 @@ struct PhysicsWorld::Impl {
     btTransform objectFrame(RigidBody& b) const;
 
     // Tumble world membership: a body moves with its island, the bodies its joints join.
-    btDiscreteDynamicsWorld& worldOf(const BodyState& s) { return s.tumbling ? tumble.world() : world; }
     std::vector<RigidBody*> islandOf(RigidBody& b);
     /// The joints of an island, each once (a joint is listed by both of its bodies), in the order
     /// of the world they are in.

@@ -157,10 +157,6 @@ bool PhysicsWorld::getIgnoreLayerCollision(int a, int b) const {
     return (layerMatrix_[a] & (1u << b)) == 0;
 }
 
-uint32_t PhysicsWorld::layerCollisionMask(int layer) const {
-    return layer >= 0 && layer < 32 ? layerMatrix_[layer] : 0;
-}
-
 uint32_t PhysicsWorld::Impl::maskFor(uint32_t groupBits) const {
     uint32_t m = 0;
     for (int l = 0; l < 32; ++l)

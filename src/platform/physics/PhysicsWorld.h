@@ -64,8 +64,6 @@ public:
     /// Whether colliders on layers a and b collide (the 32 x 32 matrix; all true by default).
     void ignoreLayerCollision(int a, int b, bool ignore = true);
     bool getIgnoreLayerCollision(int a, int b) const;
-    /// Layers that collide with `layer`, one bit each.
-    uint32_t layerCollisionMask(int layer) const;
 
     // Queries
     /// Nearest hit along a ray of at most maxDistance (unlimited: physics::kInfinity).

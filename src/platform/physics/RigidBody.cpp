@@ -105,14 +105,6 @@ void RigidBody::addTorque(const Vec3& torque, ForceMode mode) {
     }
 }
 
-void RigidBody::addForceAtPosition(const Vec3& force, const Vec3& point, ForceMode mode) {
-    btRigidBody* rb = simulated(*this, world_);
-    if (!rb || isKinematic) return;
-    addForce(force, mode);
-    const Vec3 arm = point - toVec(rb->getCenterOfMassPosition());
-    addTorque(glm::cross(arm, force), mode);
-}
-
 Vec3 RigidBody::velocity() const {
     const btRigidBody* rb = built(*this);
     return rb ? toVec(rb->getLinearVelocity()) : Vec3(0.0f);
@@ -157,11 +149,6 @@ void RigidBody::setPose(const Vec3& p, const Quat& r) {
     world_->impl().placeAttachedTriggers(*this);
 }
 
-Vec3 RigidBody::worldCenterOfMass() const {
-    btRigidBody* rb = simulated(const_cast<RigidBody&>(*this), world_);
-    return rb ? toVec(rb->getCenterOfMassPosition()) : transform().position();
-}
-
 void RigidBody::applyNow() {
     if (btRigidBody* rb = simulated(*this, world_)) {
         (void)rb;
@@ -173,38 +160,18 @@ void RigidBody::setKinematic(bool on) {
     isKinematic = on;
     applyNow();
 }
-void RigidBody::setMass(float m) {
-    mass = m;
-    applyNow();
-}
 void RigidBody::setUseGravity(bool on) {
     useGravity = on;
-    applyNow();
-}
-void RigidBody::setDrag(float d) {
-    drag = d;
-    applyNow();
-}
-void RigidBody::setAngularDrag(float d) {
-    angularDrag = d;
     applyNow();
 }
 void RigidBody::setConstraints(RigidbodyConstraints c) {
     constraints = c;
     applyNow();
 }
-void RigidBody::setCollisionDetectionMode(CollisionDetectionMode m) {
-    collisionDetectionMode = m;
-    applyNow();
-}
 
 bool RigidBody::isSleeping() const {
     btRigidBody* rb = simulated(const_cast<RigidBody&>(*this), world_);
     return rb && !rb->isActive();
-}
-
-void RigidBody::wakeUp() {
-    if (btRigidBody* rb = simulated(*this, world_)) rb->activate(true);
 }
 
 void RigidBody::sleep() {

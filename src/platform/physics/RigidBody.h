@@ -50,8 +50,6 @@ public:
     void addForce(const Vec3& force, ForceMode mode = ForceMode::Force);
     /// Adds a torque in world axes, with the same modes as addForce.
     void addTorque(const Vec3& torque, ForceMode mode = ForceMode::Force);
-    /// Adds a force at a world point (gives torque as well).
-    void addForceAtPosition(const Vec3& force, const Vec3& point, ForceMode mode = ForceMode::Force);
 
     /// Linear velocity in world units per second.
     Vec3 velocity() const;
@@ -66,20 +64,13 @@ public:
     void setPosition(const Vec3& p);
     Quat rotation() const;
     void setRotation(const Quat& r);
-    /// World-space centre of mass.
-    Vec3 worldCenterOfMass() const;
 
     void setKinematic(bool on);
-    void setMass(float m);
     void setUseGravity(bool on);
-    void setDrag(float d);
-    void setAngularDrag(float d);
     void setConstraints(RigidbodyConstraints c);
-    void setCollisionDetectionMode(CollisionDetectionMode m);
 
     /// Whether the simulation has put the body to sleep.
     bool isSleeping() const;
-    void wakeUp();
     void sleep();
 
     void onEnable() override;

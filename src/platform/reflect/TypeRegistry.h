@@ -112,7 +112,7 @@ public:
     template <class T>
     TypeBuilder<T> add(const std::string& name) {
         static_assert(std::is_base_of_v<Component, T>);
-        auto info = std::make_unique<TypeInfo>(name, typeid(T));
+        auto info = std::make_unique<TypeInfo>(name);
         info->setFactory([] { return std::static_pointer_cast<Component>(std::make_shared<T>()); });
         info->setHooks(hooksOf<T>());
         TypeInfo& ref = *info;

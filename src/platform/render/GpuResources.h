@@ -28,8 +28,6 @@ public:
     GLuint alphaTexture(const void* key, int width, int height, const uint8_t* pixels);
     /// Frees the copies whose source is gone.
     void collect();
-    size_t meshCount() const { return meshes_.size(); }
-    size_t textureCount() const { return textures_.size(); }
 
 private:
     struct GpuTexture {

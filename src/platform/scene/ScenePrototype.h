@@ -25,7 +25,6 @@ public:
     /// Fresh objects of the scene, in file order, with every field value; references inside the
     /// scene point to the new objects. Not yet part of the running scene.
     BuiltObjects copy() const;
-    size_t objectCount() const { return objects_.size(); }
 
 private:
     SceneHost& engine_;
