@@ -2,45 +2,59 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
+#include "camera/CameraPicture.h"
+#include "camera/TrafficWarning.h"
 #include "platform/core/Engine.h"
-#include "platform/physics/Collider.h"
+#include "platform/render/Camera.h"
 
 namespace app {
 
-namespace {
-
-// The car's footprint: the union of its active colliders' world bounds, as half-sizes around its
-// position; nothing when none is active.
-std::optional<eng::Vec3> extentsOf(const eng::GameObject& car, const std::vector<const eng::Collider*>& colliders) {
-    const eng::Vec3 p = car.transform().position();
-    bool any = false;
-    eng::Vec3 lo{0.0f}, hi{0.0f};
-    for (const eng::Collider* c : colliders) {
-        // What a walk of the active hierarchy would find: objects inactive in it are skipped.
-        if (!c->enabled() || !c->gameObject().activeInHierarchy()) continue;
-        const eng::Bounds b = c->bounds();
-        lo = any ? glm::min(lo, b.min()) : b.min();
-        hi = any ? glm::max(hi, b.max()) : b.max();
-        any = true;
-    }
-    if (!any) return std::nullopt;
-    return glm::max(glm::abs(hi - p), glm::abs(p - lo));
+void TrafficWatch::clear() {
+    cars_.clear();
+    seen_.clear();
+    footprints_.clear();
+    warning_ = nullptr;
+    lookedForWarning_ = false;
 }
 
-}  // namespace
+game::TrafficWarning* TrafficWatch::warning(eng::Engine& engine) {
+    if (!lookedForWarning_) {
+        lookedForWarning_ = true;
+        for (const auto& o : engine.objects())
+            if (auto* w = o->getComponent<game::TrafficWarning>()) {
+                warning_ = w;
+                break;
+            }
+    }
+    game::TrafficWarning* w = warning_.tryGet();
+    return w && w->isActiveAndEnabled() ? w : nullptr;
+}
 
 void TrafficWatch::observe(eng::Engine& engine, double gameTime) {
     ++look_;
+    seen_.clear();
+    const eng::Camera* camera = eng::Camera::main(engine);
+    if (!camera) {
+        cars_.clear();
+        return;
+    }
+    const game::CameraPicture picture(*camera);
     for (eng::GameObject* o : engine.findGameObjectsWithTag("Car")) {
         // A car's parts carry its tag too; the car is the topmost tagged object.
         const eng::Transform* parent = o->transform().parent();
         if (parent && parent->gameObject().compareTag("Car")) continue;
         const eng::Vec3 p = o->transform().position();
+        const eng::Vec3 extents = footprints_.extentsOf(*o);
+        if (!picture.shows({p, extents})) continue;
         auto [it, fresh] = cars_.try_emplace(o->instanceId());
         Car& car = it->second;
-        if (fresh) car.along = car.across = {gameTime, p};
+        if (fresh) {
+            car.along = car.across = {gameTime, p};
+            // It has just come into the picture, from the side whose edge is nearer.
+            const auto left = picture.edgeX(p.y, p.z, -1), right = picture.edgeX(p.y, p.z, 1);
+            if (left && right) car.inward = p.x - *left < *right - p.x ? 1.0f : -1.0f;
+        }
         // Each of the car's two speeds, along the road and across it, is measured from where the
         // car was when that speed last changed: over a long stretch a car that moves in physics
         // steps still reads its steady speed. A speed that, over the last few looks, parts from
@@ -64,25 +78,24 @@ void TrafficWatch::observe(eng::Engine& engine, double gameTime) {
             car.moving = true;
         }
         car.position = p;
-        // The search through the car's parts is kept until some hierarchy changes shape.
-        if (fresh || car.structure != engine.structureStamp()) {
-            const auto found = o->getComponentsInChildren<eng::Collider>(true);
-            car.colliders.assign(found.begin(), found.end());
-            car.structure = engine.structureStamp();
-        }
-        // A car's collider is switched off for a moment after each contact: with none active it
-        // keeps the footprint it last had (a unit box until one is seen).
-        if (const auto seen = extentsOf(*o, car.colliders)) car.extents = *seen;
+        car.extents = extents;
         car.look = look_;
+        const eng::Vec3 velocity = car.moving ? car.velocity : eng::Vec3(car.inward * kUsualSpeed, 0, 0);
+        seen_.push_back({p, velocity, extents});
     }
     std::erase_if(cars_, [&](const auto& entry) { return entry.second.look != look_; });
-}
+    footprints_.forgetUnasked();
 
-std::vector<TrafficWatch::Seen> TrafficWatch::measured() const {
-    std::vector<Seen> seen;
-    for (const auto& [id, car] : cars_)
-        if (car.moving) seen.push_back({car.position, car.velocity, car.extents});
-    return seen;
+    // A warned car comes in at its marker's edge, at the lane of its marker's height, when its
+    // marker says: its front is then at the edge, and it drives in.
+    if (const game::TrafficWarning* w = warning(engine))
+        for (const game::TrafficWarning::Shown& shown : w->shown()) {
+            const float inward = -static_cast<float>(shown.side);
+            const eng::Vec3 extents{kLargestCar.x + kUnknownSpeedRoom, kLargestCar.y, kLargestCar.z};
+            const float entersAt = shown.edgeX - inward * kLargestCar.x;
+            const float now = entersAt - inward * kUsualSpeed * shown.entersIn;
+            seen_.push_back({{now, kLargestCar.y, shown.laneZ}, {inward * kUsualSpeed, 0, 0}, extents});
+        }
 }
 
 }  // namespace app

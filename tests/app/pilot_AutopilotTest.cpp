@@ -1,14 +1,18 @@
 // The autopilot's choices through the real engine: a small race scene with the race controller,
-// its panels and joystick, one runner and cars driven by the traffic mover over kinematic bodies.
+// its panels and joystick, the race's camera and warnings of cars coming, one runner and cars
+// driven by the traffic mover over kinematic bodies.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 
 #include "app/Autopilot.h"
+#include "camera/CameraPicture.h"
 #include "dismount/StairDismount.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/SceneManager.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Joystick.h"
@@ -50,10 +54,15 @@ protected:
         bool released = false;
         for (int i = 0; i < 600 && car.transform().position().x < x; ++i) {
             frame();
+            if (!released && !stick().held())
+                releasedUnseen = !game::CameraPicture(*eng::Camera::main(*engine))
+                                      .shows(car.requireComponent<eng::Collider>().bounds());
             released = released || !stick().held();
         }
         return released;
     }
+    /// Whether the car was still out of the picture when the stick was let go.
+    bool releasedUnseen = false;
     /// A scene object by name, active or not.
     eng::GameObject& object(const std::string& name) {
         for (const auto& o : engine->objects())
@@ -97,6 +106,11 @@ TEST_F(AutopilotScene, LetsGoForACarAboutToCrossAndOnlyWhenStandingIsSafe) {
         car.setActive(true);
         // Its footprint reaches 0.95 either side of it: at x = -1 it is about to cross the path.
         EXPECT_EQ(runUntilCarAt(car, -1), r.letGo);
+        // The picture shows only a few units either side of the runner: it lets go on the word of
+        // the car's marker at the screen's edge, before the car comes into sight.
+        if (r.letGo) {
+            EXPECT_TRUE(releasedUnseen);
+        }
         // Once it has gone by, the runner runs on.
         runUntilCarAt(car, 2.2);
         EXPECT_TRUE(stick().held());

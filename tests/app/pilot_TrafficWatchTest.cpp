@@ -1,14 +1,18 @@
 // What the autopilot sees of a car: its footprint as its parts change between looks (colliders
-// switched off, parts deactivated, added or destroyed), and its velocity when it moves in physics
-// steps that do not fall on the looks.
+// switched off, parts deactivated, added or destroyed), its velocity when it moves in physics
+// steps that do not fall on the looks, and only the cars that the picture and its warnings show.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 
 #include "app/TrafficWatch.h"
+#include "camera/CameraPicture.h"
+#include "camera/TrafficWarning.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/SceneManager.h"
 #include "support/GameEngine.h"
 
 namespace {
@@ -18,8 +22,13 @@ struct Car {
     eng::GameObject* trailer;
 };
 
-// A car at z = 10 of a 4-long body and a 4-long trailer behind it (z 8 to 16: 6 ahead of its origin).
+// A car at z = 10 of a 4-long body and a 4-long trailer behind it (z 8 to 16: 6 ahead of its origin),
+// and a camera far back with a wide view, whose picture holds it from x = -29 to 29.
 Car makeCar(eng::Engine& e) {
+    eng::GameObject& camera = e.createObject("Camera");
+    camera.setTag("MainCamera");
+    camera.transform().setPosition({0, 0, -20});
+    camera.addComponent<eng::Camera>().fieldOfView = 120;
     eng::GameObject& root = e.createObject("Car");
     root.setTag("Car");
     root.transform().setPosition({0, 0, 10});
@@ -109,8 +118,62 @@ TEST(TrafficWatch, ReadsASteadySpeedFromPhysicsStepsAndFollowsALaneChange) {
             EXPECT_NEAR(seen.x, 7.0f, 0.5f) << "look " << look;
         }
     }
+    EXPECT_LE(slowest, fastest) << "measured at all";
     EXPECT_GT(slowest, 7.0f * 0.98f);
     EXPECT_LT(fastest, 7.0f * 1.02f);
+}
+
+TEST(TrafficWatch, SeesTheCarsInThePictureAndOfTheOthersOnlyWhatTheMarkersShow) {
+    // The race's camera over the course; one car comes in from the left along z = 0 at 6 units/s
+    // and drives across, another drives off to the left out of sight.
+    auto engine = test::makeGameEngine(test::fixturesDir());
+    ASSERT_TRUE(engine->scenes().loadNow("present_traffic_warning.json"));
+    eng::GameObject* coming = nullptr;
+    for (const auto& o : engine->objects()) {
+        if (o->name() == "FromLeft") coming = o.get();
+        if (o->name() == "FromLeft" || o->name() == "Away") o->setActive(true);
+    }
+    ASSERT_TRUE(coming);
+    const auto& warning = engine->find("TrafficWarning")->requireComponent<game::TrafficWarning>();
+    const eng::Ref<eng::GameObject> car = coming;
+    app::TrafficWatch watch;
+    int unseen = 0, warned = 0, inSight = 0, gone = 0;
+    for (int frame = 0; frame < 600 && car.alive(); ++frame) {
+        const double now = engine->time().time();
+        watch.observe(*engine, now);
+        const auto& seen = watch.measured();
+        const game::CameraPicture picture(*eng::Camera::main(*engine));
+        const eng::Vec3 at = car->transform().position();
+        if (picture.shows(car->requireComponent<eng::Collider>().bounds())) {
+            // Seen where it is, driving in: at the usual speed until it is measured, then at its own.
+            ++inSight;
+            ASSERT_EQ(seen.size(), 1u) << frame;
+            EXPECT_EQ(seen[0].position, at);
+            EXPECT_GT(seen[0].velocity.x, 5.0f);
+        } else if (!warning.shown().empty()) {
+            // Only what the marker says: it comes in at the left edge of its lane when the marker
+            // says, driving in at a car's usual speed; not where the car is, nor how fast.
+            ++warned;
+            ASSERT_EQ(seen.size(), 1u) << frame;
+            const auto& shown = warning.shown()[0];
+            EXPECT_EQ(seen[0].position.z, shown.laneZ);
+            EXPECT_EQ(seen[0].velocity, eng::Vec3(app::TrafficWatch::kUsualSpeed, 0, 0));
+            const float frontThen =
+                seen[0].position.x + seen[0].velocity.x * shown.entersIn + app::TrafficWatch::kLargestCar.x;
+            EXPECT_NEAR(frontThen, shown.edgeX, 1e-3f);
+        } else if (at.x < 0) {
+            ++unseen;
+            EXPECT_TRUE(seen.empty()) << "a car off the picture and not warned of is not there, at frame " << frame;
+        } else {
+            ++gone;  // it has driven out of the picture on the right
+            EXPECT_TRUE(seen.empty()) << frame;
+        }
+        engine->frame(test::kDt);
+    }
+    EXPECT_GT(unseen, 0);
+    EXPECT_GT(warned, 100);
+    EXPECT_GT(inSight, 30);
+    EXPECT_GT(gone, 30);
 }
 
 }  // namespace
