@@ -9,6 +9,7 @@
 namespace eng {
 
 class AudioClip;
+struct MixerLibrary;
 
 enum class AudioOutput {
     /// The device unless SDL_AUDIODRIVER is "dummy" or opening fails.
@@ -40,6 +41,7 @@ public:
 
 private:
     Engine& engine_;
+    const MixerLibrary* mixer_ = nullptr;
     bool device_ = false;
     bool ownsSdlAudio_ = false;
     bool mixerPaused_ = false;

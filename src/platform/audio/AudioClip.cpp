@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include "platform/audio/MixerLibrary.h"
+
 namespace eng {
 
 std::shared_ptr<AudioClip> AudioClip::fromWav(std::string bytes, const std::string& name) {
@@ -35,17 +37,18 @@ std::shared_ptr<AudioClip> AudioClip::silence(double seconds, const std::string&
     return clip;
 }
 
-void* AudioClip::mixerChunk() const {
+void* AudioClip::mixerChunk(const MixerLibrary& mixer) const {
     if (!chunk_ && !wav_.empty()) {
         SDL_RWops* rw = SDL_RWFromConstMem(wav_.data(), static_cast<int>(wav_.size()));
-        if (rw) chunk_ = Mix_LoadWAV_RW(rw, 1);
+        if (rw) chunk_ = mixer.loadWavRw(rw, 1);
+        if (chunk_) mixer_ = &mixer;
     }
     return chunk_;
 }
 
 AudioClip::~AudioClip() {
     // Freeing a chunk is safe after the mixer closed: it only clears channels that still exist.
-    if (chunk_) Mix_FreeChunk(static_cast<Mix_Chunk*>(chunk_));
+    if (chunk_) mixer_->freeChunk(static_cast<Mix_Chunk*>(chunk_));
 }
 
 }  // namespace eng

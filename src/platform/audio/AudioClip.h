@@ -6,6 +6,8 @@
 
 namespace eng {
 
+struct MixerLibrary;
+
 class AudioClip {
 public:
     /// Decodes a WAV file's bytes; throws std::runtime_error naming `name` and the reason.
@@ -22,7 +24,7 @@ public:
     const std::string& wav() const { return wav_; }
 
     /// Mixer use: the decoded chunk for the open device, made on first use.
-    void* mixerChunk() const;
+    void* mixerChunk(const MixerLibrary& mixer) const;
     ~AudioClip();
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
@@ -35,6 +37,8 @@ private:
     int frequency_ = 0;
     int channels_ = 0;
     mutable void* chunk_ = nullptr;
+    /// The mixer that made chunk_, which frees it.
+    mutable const MixerLibrary* mixer_ = nullptr;
 };
 
 }  // namespace eng
