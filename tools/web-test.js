@@ -241,8 +241,10 @@ async function main() {
     'web ' + game.lines[rowLine] + ' native ' + nativeRow);
   // Frame by frame: the flight trace (bodies, clock, generator, runners, and its state hash, in
   // the shortest float text) is the native one's, up to the load where the native replay ends.
+  // Trailing spaces are the trace file's padding (a line never straddles a page of the file, and
+  // the browser's file system has other pages than the native one), not part of the frame.
   const nativeTrace = fs.readFileSync(path.join(opts.work, 'native-trace.jsonl'), 'utf8').split('\n').filter(Boolean);
-  const parted = nativeTrace.findIndex((line, i) => webTrace[i] !== line);
+  const parted = nativeTrace.findIndex((line, i) => (webTrace[i] ?? '').trimEnd() !== line.trimEnd());
   check(nativeTrace.length > 1000 && parted < 0, 'every frame of the trace is the native one\'s (' +
     nativeTrace.length + ' frames)', parted < 0 ? '' : 'frame ' + parted + ' differs');
 
