@@ -170,7 +170,7 @@ struct PhysicsWorld::Impl {
     btSequentialImpulseConstraintSolver solver;
     MainWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
-    TumbleWorld tumble{filter, &Impl::nearCallback};
+    TumbleWorld tumble{config, filter, &Impl::nearCallback};
     btVector3 gravity{0, -9.81f, 0};
 
     std::vector<RigidBody*> bodies;

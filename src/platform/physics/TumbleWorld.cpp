@@ -13,7 +13,8 @@ int maskOf(const btCollisionObject& o) { return o.getBroadphaseHandle()->m_colli
 
 }  // namespace
 
-TumbleWorld::TumbleWorld(btOverlapFilterCallback& filter, btNearCallback near) {
+TumbleWorld::TumbleWorld(btCollisionConfiguration& config, btOverlapFilterCallback& filter, btNearCallback near)
+    : dispatcher_(&config), world_(&dispatcher_, &broadphase_, &solver_, &config) {
     world_.getPairCache()->setOverlapFilterCallback(&filter);
     dispatcher_.setNearCallback(near);
     world_.setForceUpdateAllAabbs(false);

@@ -15,7 +15,9 @@ namespace eng {
 
 class TumbleWorld {
 public:
-    TumbleWorld(btOverlapFilterCallback& filter, btNearCallback near);
+    /// `config` is the main world's: one set of Bullet's pools serves both worlds (a second one cost
+    /// 4.4 M instructions and 3 MB of pages at every start).
+    TumbleWorld(btCollisionConfiguration& config, btOverlapFilterCallback& filter, btNearCallback near);
     ~TumbleWorld();
     TumbleWorld(const TumbleWorld&) = delete;
     TumbleWorld& operator=(const TumbleWorld&) = delete;
@@ -57,11 +59,10 @@ private:
     };
     void remove(size_t i);
 
-    btDefaultCollisionConfiguration config_;
-    btCollisionDispatcher dispatcher_{&config_};
+    btCollisionDispatcher dispatcher_;
     btDbvtBroadphase broadphase_;
     btSequentialImpulseConstraintSolver solver_;
-    World world_{&dispatcher_, &broadphase_, &solver_, &config_};
+    World world_;
     std::vector<StandIn> standIns_;
     uint32_t pass_ = 0;
 };

@@ -30,12 +30,31 @@ std::vector<std::pair<std::string_view, JsonNode>> JsonNode::members() const {
         out.emplace_back(field.key, JsonNode(field.value));
     std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     // Of members that share a key, the last one counts.
-    std::vector<std::pair<std::string_view, JsonNode>> merged;
-    for (auto& m : out) {
-        if (!merged.empty() && merged.back().first == m.first) merged.back() = m;
-        else merged.push_back(m);
+    size_t kept = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (kept > 0 && out[kept - 1].first == out[i].first) out[kept - 1] = out[i];
+        else out[kept++] = out[i];
     }
-    return merged;
+    out.resize(kept);
+    return out;
+}
+
+bool JsonNode::number(double& out) const {
+    if (!present_) return false;
+    switch (e_.type()) {
+        case simdjson::dom::element_type::INT64: out = static_cast<double>(e_.get_int64().value_unsafe()); return true;
+        case simdjson::dom::element_type::UINT64:
+            out = static_cast<double>(e_.get_uint64().value_unsafe());
+            return true;
+        case simdjson::dom::element_type::DOUBLE: out = e_.get_double().value_unsafe(); return true;
+        default: return false;
+    }
+}
+
+bool JsonNode::integer(int64_t& out) const {
+    if (!present_ || e_.type() != simdjson::dom::element_type::INT64) return false;
+    out = e_.get_int64().value_unsafe();
+    return true;
 }
 
 nlohmann::json JsonNode::toJson() const {

@@ -2,6 +2,7 @@
 // A scene or template file parsed for the loader: simdjson's document, read through small views
 // that answer the questions the loader asks (kinds, keys, elements) without building a tree of
 // their own. Field values go to the field readers as nlohmann::json, made only for those values.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,23 @@ public:
     std::vector<JsonNode> elements() const;
     /// Members of an object by key, as nlohmann orders them (sorted, duplicates merged to the last).
     std::vector<std::pair<std::string_view, JsonNode>> members() const;
+    /// Calls f(key, value) for each member of an object in file order, duplicates included.
+    template <class F>
+    void eachMember(F&& f) const {
+        if (!is_object()) return;
+        for (const auto field : simdjson::dom::object(e_.get_object().value_unsafe()))
+            f(field.key, JsonNode(field.value));
+    }
+    /// Calls f(element) for each element of an array, in order.
+    template <class F>
+    void eachElement(F&& f) const {
+        if (!is_array()) return;
+        for (const simdjson::dom::element x : simdjson::dom::array(e_.get_array().value_unsafe())) f(JsonNode(x));
+    }
+    /// A number's value as a double, as nlohmann::json::get<double> gives it; false for anything else.
+    bool number(double& out) const;
+    /// An integer's value; false for anything else (a fraction, a number beyond int64).
+    bool integer(int64_t& out) const;
     /// The value as nlohmann::json, for the field readers and their messages.
     nlohmann::json toJson() const;
 

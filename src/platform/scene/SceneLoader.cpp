@@ -1,5 +1,8 @@
 #include "platform/scene/SceneLoader.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -89,13 +92,60 @@ private:
     std::set<std::string> reported_;
 };
 
-const std::set<std::string> kObjectKeys = {"id",       "name",     "tag",   "layer",      "active",   "parent",
-                                           "position", "rotation", "scale", "components", "keepAlive"};
+// The keys of an object entry, and each one's value found in one pass over the entry (a key given
+// twice counts as its last, as everywhere in our JSON).
+enum ObjectKey {
+    kId,
+    kName,
+    kTag,
+    kLayer,
+    kActive,
+    kParent,
+    kPosition,
+    kRotation,
+    kScale,
+    kComponents,
+    kKeepAlive,
+    kKeys
+};
+constexpr std::array<std::string_view, kKeys> kObjectKeys = {
+    "id", "name", "tag", "layer", "active", "parent", "position", "rotation", "scale", "components", "keepAlive"};
+
+// The common case of a property read without nlohmann::json: what the readers take and give.
+bool readVec3Directly(const JsonNode& v, Vec3& out) {
+    if (!v.is_array()) return false;
+    int n = 0;
+    bool ok = true;
+    v.eachElement([&](const JsonNode& x) {
+        double d = 0;
+        if (n < 3 && x.number(d)) {
+            out[n] = static_cast<float>(d);
+            ok = ok && std::isfinite(out[n]);
+        } else {
+            ok = false;
+        }
+        ++n;
+    });
+    return ok && n == 3;
+}
 
 /// A component entry the loader can look up: an object with a string "type".
 bool namesType(const JsonNode& cj) { return cj.is_object() && cj["type"].is_string(); }
 
 }  // namespace
+
+struct SceneLoader::ObjectEntry {
+    std::array<JsonNode, kKeys> at;
+    bool unknownKey = false;
+
+    explicit ObjectEntry(const JsonNode& j) {
+        j.eachMember([&](std::string_view key, JsonNode value) {
+            const auto k = std::find(kObjectKeys.begin(), kObjectKeys.end(), key);
+            if (k == kObjectKeys.end()) unknownKey = true;
+            else at[static_cast<size_t>(k - kObjectKeys.begin())] = value;
+        });
+    }
+};
 
 BuiltObjects SceneLoader::buildFile(SceneHost& engine, const std::string& path, bool asTemplate) {
     std::optional<SceneDocument> doc;
@@ -138,7 +188,7 @@ BuiltObjects SceneLoader::buildJson(SceneHost& engine, const nlohmann::json& doc
 }
 
 BuiltObjects SceneLoader::build(SceneHost& engine, const JsonNode& doc, const std::string& file, bool asTemplate) {
-    Build b{engine, file, asTemplate, {}, false, {}, {}, {}};
+    Build b{engine, file, asTemplate, {}, false, {file, "", "", "", "", ""}, {}, {}};
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
         b.problem("", "", "", "expected an object with a list \"objects\"");
         throw SceneLoadError(b.problems);
@@ -187,57 +237,75 @@ void SceneLoader::readObject(Build& b, const JsonNode& j, size_t index) {
         b.problem(label, "", "", "an object entry must be a JSON object");
         return;
     }
-    if (!j["id"].is_string() || j["id"].string().empty()) {
+    const ObjectEntry entry(j);
+    const JsonNode idNode = entry.at[kId];
+    if (!idNode.is_string() || idNode.string().empty()) {
         b.problem(label, "", "", "missing string \"id\"");
         return;
     }
-    const std::string id(j["id"].string());
+    const std::string id(idNode.string());
     if (b.ids.count(id)) {
         b.problem(id, "", "", "duplicate id '" + id + "'");
         return;
     }
-    for (const auto& [key, value] : j.members())
-        if (!kObjectKeys.count(std::string(key))) b.problem(id, "", std::string(key), "unknown key");
+    if (entry.unknownKey)
+        for (const auto& [key, value] : j.members())
+            if (std::find(kObjectKeys.begin(), kObjectKeys.end(), key) == kObjectKeys.end())
+                b.problem(id, "", std::string(key), "unknown key");
     // A name of the wrong type is reported with the other properties; the object goes on by its id.
-    const JsonNode name = j["name"];
+    const JsonNode name = entry.at[kName];
     auto o = b.engine.makeObject(name.is_string() ? std::string(name.string()) : id);
     o->template_ = b.asTemplate;
-    readProperties(b, *o, j, id);
-    if (j.contains("components")) addComponents(b, *o, j["components"], id);
+    readProperties(b, *o, entry, id);
+    if (entry.at[kComponents].present()) addComponents(b, *o, entry.at[kComponents], id);
     b.ids[id] = o.get();
     b.made.emplace_back(j, o);
 }
 
-void SceneLoader::readProperties(Build& b, GameObject& o, const JsonNode& j, const std::string& id) {
+void SceneLoader::readProperties(Build& b, GameObject& o, const ObjectEntry& entry, const std::string& id) {
     using Json = nlohmann::json;
-    auto check = [&](const char* key, auto&& read) {
-        const JsonNode v = j[key];
-        if (!v.present()) return;
+    // `direct` reads the usual value and says whether it did; anything else goes through `read`,
+    // which gives the problem.
+    auto check = [&](ObjectKey key, auto&& direct, auto&& read) {
+        const JsonNode v = entry.at[key];
+        if (!v.present() || direct(v)) return;
         try {
             read(v.toJson());
         } catch (const std::exception& e) {
-            b.problem(id, "", key, e.what());
+            b.problem(id, "", std::string(kObjectKeys[key]), e.what());
         }
     };
-    check("name", [](const Json& v) {
-        if (!v.is_string()) throwWrongType("a string", v);
-    });
-    check("tag", [&](const Json& v) {
-        if (!v.is_string()) throwWrongType("a string", v);
-        o.tag_ = v.get<std::string>();
-    });
-    check("layer", [&](const Json& v) { o.layer_ = readLayer(v); });
-    check("active", [&](const Json& v) {
-        if (!v.is_boolean()) throwWrongType("true or false", v);
-        o.active_ = v.get<bool>();
-    });
-    check("keepAlive", [&](const Json& v) {
-        if (!v.is_boolean()) throwWrongType("true or false", v);
-        o.keepAlive_ = v.get<bool>();
-    });
-    check("position", [&](const Json& v) { o.transform_.setLocalPosition(readVec3(v)); });
-    check("rotation", [&](const Json& v) { o.transform_.setLocalRotation(math::euler(readVec3(v))); });
-    check("scale", [&](const Json& v) { o.transform_.setLocalScale(readVec3(v)); });
+    auto flag = [&](bool& field) {
+        return [&field](const JsonNode& v) { return v.is_boolean() && (field = v.boolean(), true); };
+    };
+    auto vec3 = [&](auto&& set) {
+        return [set](const JsonNode& v) {
+            Vec3 x{0.0f};
+            return readVec3Directly(v, x) && (set(x), true);
+        };
+    };
+    check(
+        kName, [](const JsonNode& v) { return v.is_string(); }, [](const Json& v) { throwWrongType("a string", v); });
+    check(
+        kTag, [&](const JsonNode& v) { return v.is_string() && (o.tag_ = v.string(), true); },
+        [](const Json& v) { throwWrongType("a string", v); });
+    check(
+        kLayer,
+        [&](const JsonNode& v) {
+            int64_t n = 0;
+            return v.integer(n) && n >= 0 && n <= 31 && (o.layer_ = static_cast<int>(n), true);
+        },
+        [&](const Json& v) { o.layer_ = readLayer(v); });
+    const auto notFlag = [](const Json& v) { throwWrongType("true or false", v); };
+    check(kActive, flag(o.active_), notFlag);
+    check(kKeepAlive, flag(o.keepAlive_), notFlag);
+    Transform& t = o.transform_;
+    check(kPosition, vec3([&t](const Vec3& x) { t.setLocalPosition(x); }),
+          [&](const Json& v) { t.setLocalPosition(readVec3(v)); });
+    check(kRotation, vec3([&t](const Vec3& x) { t.setLocalRotation(math::euler(x)); }),
+          [&](const Json& v) { t.setLocalRotation(math::euler(readVec3(v))); });
+    check(kScale, vec3([&t](const Vec3& x) { t.setLocalScale(x); }),
+          [&](const Json& v) { t.setLocalScale(readVec3(v)); });
 }
 
 void SceneLoader::addComponents(Build& b, GameObject& o, const JsonNode& comps, const std::string& id) {
@@ -324,7 +392,10 @@ void SceneLoader::readComponentFields(Build& b, Component& c, const TypeInfo& in
             continue;
         }
         try {
-            b.reading = SceneProblem{b.file, id, type, key, "", ""};
+            // Assigned in place: the strings keep their buffers from field to field.
+            b.reading.object = id;
+            b.reading.component = type;
+            b.reading.field = key;
             f->read(c, value.toJson(), ctx);
         } catch (const ReportedFieldError&) {
             b.failedQuietly = true;

@@ -60,10 +60,12 @@ public:
 private:
     /// One file's build: its objects by id, in file order, and the problems found so far.
     struct Build;
+    /// An object entry's keys, read in one pass.
+    struct ObjectEntry;
     static void checkSettings(Build& b, const nlohmann::json& settings);
     static BuiltObjects build(SceneHost& engine, const JsonNode& doc, const std::string& file, bool asTemplate);
     static void readObject(Build& b, const JsonNode& j, size_t index);
-    static void readProperties(Build& b, GameObject& o, const JsonNode& j, const std::string& id);
+    static void readProperties(Build& b, GameObject& o, const ObjectEntry& entry, const std::string& id);
     static void addComponents(Build& b, GameObject& o, const JsonNode& comps, const std::string& id);
     static void setParents(Build& b);
     static void readFields(Build& b);
