@@ -77,8 +77,6 @@ void TrafficWatch::observe(eng::Engine& engine, double gameTime) {
                             (p.z - car.across.position.z) / static_cast<float>(acrossFor)};
             car.moving = true;
         }
-        car.position = p;
-        car.extents = extents;
         car.look = look_;
         const eng::Vec3 velocity = car.moving ? car.velocity : eng::Vec3(car.inward * kUsualSpeed, 0, 0);
         seen_.push_back({p, velocity, extents});

@@ -74,9 +74,7 @@ private:
         eng::Vec3 position;
     };
     struct Car {
-        eng::Vec3 position{0.0f};
         eng::Vec3 velocity{0.0f};
-        eng::Vec3 extents{0.5f};
         Sample along{0, eng::Vec3(0.0f)};   // where its stretch of steady speed along x began
         Sample across{0, eng::Vec3(0.0f)};  // and the same across (z)
         bool moving = false;                // velocity measured at least once
