@@ -26,6 +26,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/ProgramCache.h"
 #include "platform/render/ShaderProgram.h"
 #include "platform/render/Shaders.h"
 #include "platform/render/SpriteBatch.h"
@@ -97,6 +98,8 @@ float alignmentX(TextAlign a) { return a == TextAlign::Left ? 0.0f : a == TextAl
 }  // namespace
 
 struct Renderer::Gpu {
+    // Declared first: every program below is made through it.
+    ProgramCache programs;
     // The lit program with each feature compiled in or out, made when first drawn with.
     enum LitFeature : unsigned { Textured = 1, Shadows = 2, Fog = 4, Gradient = 8, Specular = 16, Unlit = 32 };
     struct LitVariant {
@@ -113,15 +116,15 @@ struct Renderer::Gpu {
         bool fogOn = false;
         uint64_t serial = 0;
     } litView;
-    ShaderProgram depth{"depth", shaders::kPositionVertex, shaders::kDepthFragment};
-    ShaderProgram projector{"projector", shaders::kPositionVertex, shaders::kProjectorFragment};
-    ShaderProgram blob{"blob", shaders::kBlobVertex, shaders::kBlobFragment};
+    ShaderProgram depth{"depth", shaders::kPositionVertex, shaders::kDepthFragment, &programs};
+    ShaderProgram projector{"projector", shaders::kPositionVertex, shaders::kProjectorFragment, &programs};
+    ShaderProgram blob{"blob", shaders::kBlobVertex, shaders::kBlobFragment, &programs};
     // Made when a scene first shows a glow (most frames of most scenes have none).
     std::unique_ptr<ShaderProgram> glow;
     // The quad a blob lies on (the 10 x 10 plane, scaled to each box's footprint).
     std::shared_ptr<Mesh> blobPlane = Mesh::plane();
     std::vector<Mat4> blobModels;
-    SpriteBatch sprites;
+    SpriteBatch sprites{programs};
     GpuResources resources;
     gl::Buffer instances = gl::makeBuffer();
     std::vector<Mat4> instanceData;
@@ -157,7 +160,7 @@ struct Renderer::Gpu {
     GLuint target() const { return samples > 1 && !scaled() ? drawFbo.id() : resolveFbo.id(); }
     GLuint sceneTarget() const { return scaled() ? sceneFbo.id() : target(); }
 
-    Gpu() {
+    explicit Gpu(std::string programFolder) : programs(std::move(programFolder)) {
         projector.use();
         projector.set("uDepth", 2);
     }
@@ -305,8 +308,9 @@ struct Renderer::Gpu {
                  {std::pair{Textured, "TEXTURED"}, std::pair{Shadows, "SHADOWS"}, std::pair{Fog, "FOG"},
                   std::pair{Gradient, "GRADIENT"}, std::pair{Specular, "SPECULAR"}, std::pair{Unlit, "UNLIT"}})
                 if (features & bit) defines += std::string("#define ") + name + "\n";
-            v.program = std::make_unique<ShaderProgram>("lit", shaders::withDefines(shaders::kLitVertex, defines),
-                                                        shaders::withDefines(shaders::kLitFragment, defines));
+            v.program =
+                std::make_unique<ShaderProgram>("lit", shaders::withDefines(shaders::kLitVertex, defines),
+                                                shaders::withDefines(shaders::kLitFragment, defines), &programs);
             v.program->use();
             v.program->set("uMainTex", 0);
             v.program->set("uShadowMap", 1);
@@ -400,7 +404,9 @@ Renderer::Renderer(Engine& engine, bool headless, bool noRender) : engine_(engin
     if (noRender) return;
     try {
         device_ = GraphicsDevice::acquire(headless);
-        gpu_ = std::make_unique<Gpu>();
+        // No data folder (tests' engines), no kept programs.
+        const std::string& data = engine.config().dataDir;
+        gpu_ = std::make_unique<Gpu>(data.empty() ? std::string() : data + "/shader-programs");
         std::string dir = engine.config().contentDir;
         gpu_->regular = Font::dejaVu(false, dir);
         gpu_->bold = Font::dejaVu(true, dir);
@@ -417,6 +423,8 @@ Renderer::Renderer(Engine& engine, bool headless, bool noRender) : engine_(engin
 }
 
 Renderer::~Renderer() = default;
+
+const ProgramCache* Renderer::programCache() const { return gpu_ ? &gpu_->programs : nullptr; }
 
 bool Renderer::windowed() const { return device_ && !device_->headless(); }
 SDL_Window* Renderer::window() const { return windowed() ? device_->window() : nullptr; }
@@ -1090,7 +1098,8 @@ void Renderer::blendedPass(const Frame& frame, View& view) {
 void Renderer::glowPass(const View& view) {
     if (view.glows.empty() || !(glowStrength > 0)) return;
     Gpu& g = *gpu_;
-    if (!g.glow) g.glow = std::make_unique<ShaderProgram>("glow", shaders::kGlowVertex, shaders::kGlowFragment);
+    if (!g.glow)
+        g.glow = std::make_unique<ShaderProgram>("glow", shaders::kGlowVertex, shaders::kGlowFragment, &g.programs);
     bindTarget();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

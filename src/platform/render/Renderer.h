@@ -21,6 +21,8 @@ struct SDL_Window;
 
 namespace eng {
 
+class ProgramCache;
+
 class Camera;
 class Engine;
 class GraphicsDevice;
@@ -53,6 +55,8 @@ public:
 
     /// Whether frames can be drawn (false with no-render or when no GL context could be had).
     bool drawing() const { return gpu_ != nullptr; }
+    /// The shader programs kept in the data folder (null without drawing).
+    const ProgramCache* programCache() const;
     /// Whether there is a window on screen.
     bool windowed() const;
     SDL_Window* window() const;

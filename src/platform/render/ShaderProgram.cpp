@@ -4,6 +4,8 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/render/ProgramCache.h"
+
 namespace eng {
 
 namespace {
@@ -27,7 +29,14 @@ GLuint compile(const char* name, GLenum kind, const std::string& source) {
 
 }  // namespace
 
-ShaderProgram::ShaderProgram(const char* name, const std::string& vertexSource, const std::string& fragmentSource) {
+ShaderProgram::ShaderProgram(const char* name, const std::string& vertexSource, const std::string& fragmentSource,
+                             ProgramCache* cache) {
+    if (cache) {
+        if (const GLuint cached = cache->load(vertexSource, fragmentSource)) {
+            program_.reset(cached);
+            return;
+        }
+    }
     GLuint vs = compile(name, GL_VERTEX_SHADER, vertexSource);
     GLuint fs = 0;
     try {
@@ -39,6 +48,7 @@ ShaderProgram::ShaderProgram(const char* name, const std::string& vertexSource, 
     program_.reset(glCreateProgram());
     glAttachShader(program_.id(), vs);
     glAttachShader(program_.id(), fs);
+    if (cache && cache->enabled()) glProgramParameteri(program_.id(), GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glLinkProgram(program_.id());
     glDeleteShader(vs);
     glDeleteShader(fs);
@@ -49,6 +59,7 @@ ShaderProgram::ShaderProgram(const char* name, const std::string& vertexSource, 
         glGetProgramInfoLog(program_.id(), sizeof log, nullptr, log);
         throw std::runtime_error(std::string("shader '") + name + "' does not link: " + log);
     }
+    if (cache) cache->store(program_.id(), vertexSource, fragmentSource);
 }
 
 GLint ShaderProgram::uniform(const char* name) {

@@ -9,10 +9,14 @@
 
 namespace eng {
 
+class ProgramCache;
+
 class ShaderProgram {
 public:
-    /// Compiles and links; throws std::runtime_error with the driver's log on failure.
-    ShaderProgram(const char* name, const std::string& vertexSource, const std::string& fragmentSource);
+    /// Compiles and links, or takes the program from `cache` when it holds these sources (and then
+    /// keeps what it compiled there); throws std::runtime_error with the driver's log on failure.
+    ShaderProgram(const char* name, const std::string& vertexSource, const std::string& fragmentSource,
+                  ProgramCache* cache = nullptr);
 
     void use() const { glUseProgram(program_.id()); }
     GLuint id() const { return program_.id(); }

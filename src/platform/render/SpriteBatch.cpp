@@ -9,16 +9,16 @@ namespace eng {
 
 namespace {
 
-ShaderProgram spriteProgram(int mode) {
+ShaderProgram spriteProgram(int mode, ProgramCache& cache) {
     return {"sprite", shaders::kSpriteVertex,
-            shaders::withDefines(shaders::kSpriteFragment, "#define MODE " + std::to_string(mode) + "\n")};
+            shaders::withDefines(shaders::kSpriteFragment, "#define MODE " + std::to_string(mode) + "\n"), &cache};
 }
 
 }  // namespace
 
-SpriteBatch::SpriteBatch()
-    : programs_{spriteProgram(Plain), spriteProgram(Textured), spriteProgram(Glyphs), spriteProgram(Dot),
-                spriteProgram(RoundedRect)},
+SpriteBatch::SpriteBatch(ProgramCache& cache)
+    : programs_{spriteProgram(Plain, cache), spriteProgram(Textured, cache), spriteProgram(Glyphs, cache),
+                spriteProgram(Dot, cache), spriteProgram(RoundedRect, cache)},
       vao_(gl::makeVertexArray()),
       vbo_(gl::makeBuffer()) {
     glBindVertexArray(vao_.id());

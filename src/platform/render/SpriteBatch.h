@@ -22,7 +22,7 @@ public:
         Vec4 rect;  // rounded rectangles: half size and corner radius
     };
 
-    SpriteBatch();
+    explicit SpriteBatch(ProgramCache& cache);
     /// Starts a pass with this view-projection; depth test for the world, none for the UI.
     void begin(const Mat4& viewProj, bool depthTest);
     void end() { flush(); }
