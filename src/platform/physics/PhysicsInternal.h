@@ -162,9 +162,18 @@ struct MainWorld : btDiscreteDynamicsWorld {
 struct PhysicsWorld::Impl {
     explicit Impl(PhysicsWorld& self);
     ~Impl();
+    /// Bullet's pools of contact manifolds and collision algorithms. Its default of 4,096 each is
+    /// 4 MB (1,000 pages) touched when the world is made; a race keeps a few hundred of either,
+    /// and past the pool Bullet takes from the heap.
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 512;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+        return info;
+    }
 
     PhysicsWorld& self;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
