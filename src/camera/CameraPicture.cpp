@@ -19,26 +19,43 @@ CameraPicture::CameraPicture(const eng::Camera& camera)
       width_(static_cast<float>(camera.pixelWidth())),
       height_(static_cast<float>(camera.pixelHeight())) {}
 
+namespace {
+
+// The clip x, y and w of a point (its z is never read here).
+struct ClipXyw {
+    float x, y, w;
+    ClipXyw operator+(const ClipXyw& o) const { return {x + o.x, y + o.y, w + o.w}; }
+    ClipXyw operator-() const { return {-x, -y, -w}; }
+};
+
+ClipXyw xyw(const eng::Vec4& v) { return {v.x, v.y, v.w}; }
+
+}  // namespace
+
 bool CameraPicture::shows(const eng::Bounds& box) const {
     // The box's corners in front of the camera, as a rectangle of the picture's plane; a corner
     // behind the camera leaves its side of that rectangle open.
-    // A corner is the centre's clip position plus or minus each axis's column times the extent.
-    const eng::Vec4 centre = worldToClip_ * eng::Vec4(box.center, 1);
-    const eng::Vec4 ax = worldToClip_[0] * box.extents.x, ay = worldToClip_[1] * box.extents.y,
-                    az = worldToClip_[2] * box.extents.z;
+    // A corner is the centre's clip position plus or minus each axis's column times the extent,
+    // added in that order; the sums of the first one and two axes are shared between corners.
+    const ClipXyw centre = xyw(worldToClip_ * eng::Vec4(box.center, 1));
+    const ClipXyw ax = xyw(worldToClip_[0] * box.extents.x), ay = xyw(worldToClip_[1] * box.extents.y),
+                  az = xyw(worldToClip_[2] * box.extents.z);
+    const ClipXyw alongX[2] = {centre + -ax, centre + ax};
+    const ClipXyw alongXy[4] = {alongX[0] + -ay, alongX[1] + -ay, alongX[0] + ay, alongX[1] + ay};
     float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
     bool front = false, behind = false;
     for (int i = 0; i < 8; ++i) {
-        const eng::Vec4 c = centre + ((i & 1) ? ax : -ax) + ((i & 2) ? ay : -ay) + ((i & 4) ? az : -az);
+        const ClipXyw c = alongXy[i & 3] + ((i & 4) ? az : -az);
         if (c.w <= kInFront) {
             behind = true;
             continue;
         }
         front = true;
-        minX = std::min(minX, c.x / c.w);
-        maxX = std::max(maxX, c.x / c.w);
-        minY = std::min(minY, c.y / c.w);
-        maxY = std::max(maxY, c.y / c.w);
+        const float x = c.x / c.w, y = c.y / c.w;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
     }
     if (!front) return false;
     if (behind) return true;  // it reaches past the camera: part of it is before the lens
